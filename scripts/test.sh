@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds everything and runs the whole test suite, PostgreSQL tests included.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+bash "$root/scripts/build.sh"
+build=${ZELTA_BUILD_DIR:-$root/build}
+pgdir=$(mktemp -d /tmp/zelta-pg.XXXXXX)
+trap 'bash "$root/scripts/pg-cluster.sh" stop "$pgdir"' EXIT
+eval "$(bash "$root/scripts/pg-cluster.sh" start "$pgdir")"
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "$build" --output-on-failure -j "${ZELTA_JOBS:-$(nproc)}" "$@"
