@@ -57,6 +57,8 @@ namespace Prompt {
 IPrompt &current();
 void install(std::shared_ptr<IPrompt> prompt);
 bool installed();
+// The installed prompt itself (null when none), so a caller can put it back later.
+std::shared_ptr<IPrompt> installedPrompt();
 
 // Shortcuts over current().
 TMsgDlgBtn message(const QString &caption, const QString &text,
