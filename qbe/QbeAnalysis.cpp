@@ -117,6 +117,12 @@ QbeFieldRecords ConstruirCampos(const QList<QbeDatasetField> &fields, const QbeS
     else if (!excluirCampos.contains(casCont, Qt::CaseInsensitive))
         excluirCampos << casCont;
 
+    // A "*" in the select list hides how many columns it stands for: then no
+    // position can be matched and every field keeps its plain name.
+    const bool byPosition = info.FExJoin
+        && std::none_of(info.FCampos.cbegin(), info.FCampos.cend(),
+                        [](const QString &c) { return c.contains(QLatin1Char('*')); });
+
     QbeFieldRecords records;
     for (qsizetype i = 0; i < fields.size(); ++i) {
         const QbeDatasetField &f = fields[i];
@@ -134,7 +140,7 @@ QbeFieldRecords ConstruirCampos(const QList<QbeDatasetField> &fields, const QbeS
             continue;
 
         QbeFieldRecord r;
-        if (info.FExJoin && i < info.FCampos.size() && !info.FCampos[i].contains(QLatin1Char('*')))
+        if (byPosition && i < info.FCampos.size())
             r.fieldName = info.FCampos[i];
         else if (info.FExAlias && !info.FExJoin)
             r.fieldName = info.GStTabEmpr + QLatin1Char('.') + f.name;

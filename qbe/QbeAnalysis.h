@@ -25,8 +25,9 @@ struct QbeBuildOptions {
 // `excluirCampos` first: "CAS_CONT" is added (once) when the dataset has no
 // visible CAS_CONT field, and removed when it has one. Names in `excluirCampos`
 // compare without case. With FExJoin a field's name is the select-list item
-// at the field's position; a position the select list does not reach, or
-// whose item is a "*", gives the plain field name.
+// at the field's position; a position the select list does not reach gives
+// the plain field name, and so does every field when the select list holds a
+// "*" (its columns cannot be counted).
 QbeFieldRecords ConstruirCampos(const QList<QbeDatasetField> &fields, const QbeStatementInfo &info,
                                 QStringList &excluirCampos, const QbeBuildOptions &options);
 
