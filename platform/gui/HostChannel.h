@@ -1,0 +1,54 @@
+#pragma once
+// Messages between the module and the host's main window: a message is a custom
+// event of type QEvent::User + its number, carrying the window id of the form
+// that sends it, delivered to the host's widget found by window id. The host's
+// window is also found by its class name.
+
+#include <QEvent>
+#include <QString>
+
+class QWidget;
+
+namespace HostMessage {
+constexpr int UserBase = 0x0400;
+// The screen was launched from the host's menu and accepted the launch token.
+constexpr int Launched = UserBase + 5;
+// The screen was opened on given records by another screen.
+constexpr int Linked = UserBase + 6;
+} // namespace HostMessage
+
+class THostMessageEvent : public QEvent {
+public:
+    THostMessageEvent(int message, quintptr windowId, quintptr parameter = 0);
+
+    static QEvent::Type typeFor(int message);
+    // The message number when `event` is a host message, else -1.
+    static int messageOf(const QEvent *event);
+
+    int message() const { return m_message; }
+    quintptr windowId() const { return m_windowId; }
+    quintptr parameter() const { return m_parameter; }
+
+private:
+    int m_message;
+    quintptr m_windowId;
+    quintptr m_parameter;
+};
+
+namespace HostChannel {
+
+// The widget whose window id is `windowId`; null when there is none.
+QWidget *windowById(quintptr windowId);
+// The first visible-or-not top-level widget whose class name (as the meta-object
+// gives it) or objectName equals `className`; null when there is none.
+QWidget *findWindowByClass(const QString &className);
+// The window id of a widget (its native window is created if needed).
+quintptr windowIdOf(QWidget *widget);
+
+// Delivers the message at once (like sending a window message). False when no
+// window has that id.
+bool send(quintptr targetWindowId, int message, quintptr windowId, quintptr parameter = 0);
+// Queues the message for the event loop. False when no window has that id.
+bool post(quintptr targetWindowId, int message, quintptr windowId, quintptr parameter = 0);
+
+} // namespace HostChannel
