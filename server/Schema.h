@@ -1,0 +1,64 @@
+#pragma once
+// The database schema: one table of column definitions, rendered to the DDL of
+// each engine, so PostgreSQL and SQLite cannot drift apart.
+//
+// Identifiers are never quoted: PostgreSQL folds them to lower case, so the
+// suite's statements may name tables and columns in any case. Result column
+// names come back lower case from PostgreSQL and as written from SQLite:
+// callers compare them without case (or use `Schema::column`).
+//
+// On SQLite the schema adds CHECK constraints that hold values to what
+// PostgreSQL would accept (text widths, integer and float storage, the
+// canonical date-time text of SqlDialect.h), so an error shows up on the
+// embedded engine too.
+
+#include "server/SqlDialect.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class QSqlDatabase;
+
+namespace Schema {
+
+struct Column {
+    QString name;
+    ColType type = ColType::Text;
+    int size = 0;          // characters, for Text
+    bool required = false; // NOT NULL
+};
+
+struct Table {
+    QString name;
+    std::vector<Column> columns;
+    QStringList key; // primary key, in order
+};
+
+// Every table of the server, in creation order.
+const std::vector<Table> &tables();
+// A table or column by name, ignoring case; null when there is none.
+const Table *table(const QString &name);
+const Column *column(const Table &table, const QString &name);
+const Column *column(const QString &table, const QString &name);
+
+// DDL of one table, and of the whole schema (tables, then indexes).
+QString createTableSql(const Table &table, Engine engine);
+QStringList createStatements(Engine engine);
+
+// Creates every table (in one transaction); throws EDatabaseError with the
+// failing statement and the database's message.
+void createSchema(QSqlDatabase &db, Engine engine);
+// Drops every table of the schema that exists.
+void dropSchema(QSqlDatabase &db, Engine engine);
+// Names (upper case) of the tables present in the connection's current
+// schema (PostgreSQL: the first schema of the search path).
+QStringList existingTables(const QSqlDatabase &db);
+// PostgreSQL only: creates the schema `name` when missing and makes it the
+// connection's search path, so that several users of one database (test
+// programs, tenants) keep their tables apart.
+void usePrivateSchema(QSqlDatabase &db, const QString &name);
+// True when the schema's tables are all present.
+bool schemaExists(const QSqlDatabase &db);
+
+} // namespace Schema
