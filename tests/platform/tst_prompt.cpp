@@ -6,7 +6,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -29,6 +31,8 @@ private slots:
     void defaultExtension();
     void qtMessageBoxReturnsThePressedButton_data();
     void qtMessageBoxReturnsThePressedButton();
+    void qtSaveDialog_data();
+    void qtSaveDialog();
 };
 
 void TstPrompt::withoutPromptEveryCallFails()
@@ -278,6 +282,47 @@ void TstPrompt::qtMessageBoxReturnsThePressedButton()
     QCOMPARE(seenText, QStringLiteral("¿Continuar?"));
     QCOMPARE(seenIcon, icon);
     QCOMPARE(seenButtons, std::popcount(buttons));
+}
+
+// A real save dialog: the suite's filter and caption reach it, the typed name
+// comes back with the default extension, Cancel gives an empty name.
+void TstPrompt::qtSaveDialog_data()
+{
+    QTest::addColumn<QString>("typed"); // empty: the user cancels
+    QTest::addColumn<QString>("result");
+    QTest::newRow("no extension typed") << "datos" << "datos.xls";
+    QTest::newRow("own extension kept") << "datos.csv" << "datos.csv";
+    QTest::newRow("cancelled") << "" << "";
+}
+
+void TstPrompt::qtSaveDialog()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, result);
+    QTemporaryDir dir;
+    QStringList filters;
+    QString caption;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        filters = dialog->nameFilters();
+        caption = dialog->windowTitle();
+        if (typed.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->setDirectory(dir.path());
+        dialog->selectFile(typed);
+        static_cast<QDialog *>(dialog)->accept(); // as the Save button does
+    });
+    QtPrompt prompt;
+    const QString got = prompt.saveFileName(QStringLiteral("Zelta - Exportar "),
+                                            QStringLiteral("Excel (*.xls)|*.xls|Todos (*.*)|*.*"),
+                                            QStringLiteral("xls"), QString());
+    QCOMPARE(caption, QStringLiteral("Zelta - Exportar "));
+    QCOMPARE(filters, (QStringList{QStringLiteral("Excel (*.xls)"), QStringLiteral("Todos (*)")}));
+    QCOMPARE(got, result.isEmpty() ? QString() : QDir(dir.path()).filePath(result));
 }
 
 QTEST_MAIN(TstPrompt)
