@@ -1,0 +1,85 @@
+#include "data/USClientDataSet.h"
+
+#include "data/ReconcileDialog.h"
+
+SClientDataSet::SClientDataSet()
+{
+    OnReconcileError = [this](TClientDataSet &ds, EReconcileError &e, TUpdateKind kind, TReconcileAction &action) {
+        OrvelReconcileError(ds, e, kind, action);
+    };
+    m_sql.OnChange = [this] { SetCommandText(m_sql.Text()); };
+}
+
+void SClientDataSet::SetCommandText(const QString &text)
+{
+    TClientDataSet::SetCommandText(text);
+    Close();
+    if (m_sql.Text() != text)
+        m_sql.SetText(text);
+}
+
+void SClientDataSet::SetSQL(const QStringList &lines)
+{
+    if (TStrings::TextOf(lines) == m_sql.Text())
+        return;
+    Close();
+    m_sql.BeginUpdate();
+    m_sql.Assign(lines);
+    m_sql.EndUpdate();
+    if (CommandText() != m_sql.Text())
+        SetCommandText(m_sql.Text());
+}
+
+void SClientDataSet::Loaded()
+{
+    if (!CommandText().isEmpty() && CommandText() != m_sql.Text())
+        m_sql.SetText(CommandText());
+}
+
+void SClientDataSet::Post()
+{
+    TClientDataSet::Post();
+    AutoApplyChanges();
+}
+
+void SClientDataSet::InternalDelete()
+{
+    TClientDataSet::InternalDelete();
+    AutoApplyChanges();
+}
+
+void SClientDataSet::AutoApplyChanges()
+{
+    if (!m_autoApply || ChangeCount() == 0)
+        return;
+    try {
+        ApplyUpdates(-1);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &e) {
+        throw Exception(Name() + QStringLiteral(": ") + e.message());
+    }
+}
+
+void SClientDataSet::OrvelReconcileError(TClientDataSet &dataSet, EReconcileError &error, TUpdateKind updateKind,
+                                         TReconcileAction &action)
+{
+    ReconcileRequest request;
+    request.kind = updateKind;
+    request.message = error.message();
+    request.fields = error.Fields();
+    request.original = error.OldValues();
+    request.current = error.NewValues();
+    TReconcileAction chosen = action;
+    if (!ReconcileDialog::current().Execute(request, chosen))
+        chosen = raAbort;
+    action = chosen;
+    // The user corrects the row in place (a deleted row has nothing to edit).
+    if (action != raCancel && error.RecordIndex() >= 0)
+        dataSet.Edit();
+}
+
+void SClientDataSet::ZeltaReconcileError(TClientDataSet &, EReconcileError &error, TUpdateKind, TReconcileAction &)
+{
+    throw EDatabaseError(error.message());
+}
