@@ -1,6 +1,7 @@
 #include "ScriptedPrompt.h"
 
 #include <QtTest>
+#include <exception>
 
 namespace {
 const char *kindName(PromptRecord::Kind kind)
@@ -204,7 +205,8 @@ ScopedScriptedPrompt::ScopedScriptedPrompt()
 
 ScopedScriptedPrompt::~ScopedScriptedPrompt()
 {
-    if (QTest::currentTestFunction() && !QTest::currentTestFailed())
+    // Not while an error unwinds the test: it has failed already.
+    if (QTest::currentTestFunction() && !QTest::currentTestFailed() && std::uncaught_exceptions() == 0)
         m_prompt->verifyConsumed();
     Prompt::install(m_previous);
 }
