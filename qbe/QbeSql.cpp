@@ -41,17 +41,6 @@ bool hasStatementKeyword(const QString &upper)
     return false;
 }
 
-// A date prompt the user overwrote only in part ("15/mm/yyyy"): the separator
-// next to one of the format letters.
-bool hasDateFormatFragment(const QString &upper, QChar sep)
-{
-    for (QChar letter : {QLatin1Char('Y'), QLatin1Char('M'), QLatin1Char('D')}) {
-        if (upper.contains(QString(sep) + letter) || upper.contains(QString(letter) + sep))
-            return true;
-    }
-    return false;
-}
-
 // The form of one written condition, after its connector.
 QString conditionForm(const QString &c, const QString &type, const QString &qf)
 {
@@ -239,6 +228,17 @@ QString continueWhere(const QString &fragment, bool whereOpen)
 
 } // namespace
 
+bool HasDateFormatFragment(const QString &text, QChar dateSeparator)
+{
+    const QString upper = text.toUpper();
+    const QChar sep = dateSeparator.toUpper();
+    for (QChar letter : {QLatin1Char('Y'), QLatin1Char('M'), QLatin1Char('D')}) {
+        if (upper.contains(QString(sep) + letter) || upper.contains(QString(letter) + sep))
+            return true;
+    }
+    return false;
+}
+
 QString DialogTable(const QString &tableName, const QbeFieldRecords &records, bool filtersAllowed)
 {
     QString table;
@@ -292,7 +292,7 @@ QString CriteriaFragment(const QbeFragmentInput &input, QbeFieldRecords *records
         }
         if (c.isEmpty() || upper == prompt)
             continue;
-        if (row.type == QLatin1String("D") && hasDateFormatFragment(upper, input.dateSeparator.toUpper()))
+        if (row.type == QLatin1String("D") && HasDateFormatFragment(upper, input.dateSeparator))
             continue;
         if (row.type == QLatin1String("S") && c.contains(QLatin1Char('\'')) && !upper.contains(QLatin1String("EXPR")))
             continue;

@@ -38,6 +38,11 @@ QString QbeQualifier(const QString &table);
 // The qualifier for one field: none when the name already has a full stop.
 QString QualifyField(const QString &qualifier, const QString &fieldName);
 
+// Whether a text holds a piece of a date format: the date separator next to
+// "Y", "M" or "D" (any case). A date cell holding one is an untouched or
+// partly overwritten date prompt, never a date.
+bool HasDateFormatFragment(const QString &text, QChar dateSeparator);
+
 // Criteria part of the fragment. Writes each row's condition (cut to
 // kMaxText) into the matching record's expression when `records` is given
 // (row i to record i).
