@@ -197,14 +197,22 @@ void modify(const QString &fileName, Change change)
 
 TIniFile::TIniFile(QString fileName) : m_fileName(std::move(fileName)) {}
 
-QString TIniFile::ReadString(const QString &section, const QString &ident, const QString &def) const
+std::optional<QString> TIniFile::ReadRaw(const QString &section, const QString &ident) const
 {
     const IniText t = load(m_fileName);
     const std::optional<SectionSpan> s = findSection(t, section);
     if (!s)
-        return def;
+        return std::nullopt;
     const int i = findKey(t, *s, ident);
-    return i < 0 ? def : unquote(classify(t.lines.at(i)).value);
+    if (i < 0)
+        return std::nullopt;
+    return classify(t.lines.at(i)).value;
+}
+
+QString TIniFile::ReadString(const QString &section, const QString &ident, const QString &def) const
+{
+    const std::optional<QString> raw = ReadRaw(section, ident);
+    return raw ? unquote(*raw) : def;
 }
 
 int TIniFile::ReadInteger(const QString &section, const QString &ident, int def) const
@@ -304,6 +312,20 @@ void TIniFile::WriteString(const QString &section, const QString &ident, const Q
 void TIniFile::WriteInteger(const QString &section, const QString &ident, int value)
 {
     WriteString(section, ident, QString::number(value));
+}
+
+void TIniFile::AddSection(const QString &section)
+{
+    checkNames(m_fileName, section, QStringLiteral("x"));
+    if (SectionExists(section))
+        return;
+    modify(m_fileName, [&](IniText &t) {
+        if (findSection(t, section))
+            return false;
+        t.lines << QLatin1Char('[') + section.trimmed() + QLatin1Char(']');
+        t.finalEol = true;
+        return true;
+    });
 }
 
 void TIniFile::DeleteKey(const QString &section, const QString &ident)

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class TIniFile {
 public:
     // `fileName` is a local path (see MapWindowsPath for the suite's paths).
@@ -32,6 +34,9 @@ public:
     QStringList ReadSectionValues(const QString &section) const;
     // The section names, in file order, each once.
     QStringList ReadSections() const;
+    // The value as it stands after the "=", trimmed, quotes kept; nothing when
+    // the section or key is missing (for stores that keep the kind of a value).
+    std::optional<QString> ReadRaw(const QString &section, const QString &ident) const;
 
     // Replaces the value in place, or adds the key at the end of its section,
     // or adds the section with the key at the end of the file. Exception when
@@ -40,6 +45,8 @@ public:
     // written.
     void WriteString(const QString &section, const QString &ident, const QString &value);
     void WriteInteger(const QString &section, const QString &ident, int value);
+    // Adds an empty section at the end of the file unless it is there.
+    void AddSection(const QString &section);
     // Removes the key's line; nothing when it is missing.
     void DeleteKey(const QString &section, const QString &ident);
     // Removes the section's header and every line up to the next section.
