@@ -1,5 +1,6 @@
 #include "server/Database.h"
 
+#include "platform/DataRoot.h"
 #include "platform/Exceptions.h"
 #include "server/DemoData.h"
 #include "server/Schema.h"
@@ -22,12 +23,6 @@ QString uniqueName(const char *prefix)
     return QStringLiteral("%1-%2").arg(QLatin1String(prefix)).arg(counter.fetchAndAddRelaxed(1) + 1);
 }
 
-QString dataRoot()
-{
-    const QString root = qEnvironmentVariable("ZELTA_ROOT");
-    return root.isEmpty() ? QDir::homePath() + QStringLiteral("/.zelta") : root;
-}
-
 [[noreturn]] void failOpen(QSqlDatabase &db, const QString &what)
 {
     const QString message = QStringLiteral("%1: %2").arg(what, db.lastError().text());
@@ -39,7 +34,7 @@ QString dataRoot()
 
 QString embeddedPath()
 {
-    return dataRoot() + QStringLiteral("/zdblocal/zelta.db");
+    return ZeltaRoot() + QStringLiteral("/zdblocal/zelta.db");
 }
 
 QSqlDatabase openEmbedded(const QString &path)
@@ -51,8 +46,11 @@ QSqlDatabase openEmbedded(const QString &path)
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
         failOpen(db, QStringLiteral("Cannot open the embedded database %1").arg(file));
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    {
+        // Readers and the writer of several connections work side by side.
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    }
     try {
         ensureDemoDatabase(db);
     } catch (...) {
@@ -99,6 +97,7 @@ QSqlDatabase openPostgres(const QString &urlText, const QString &password)
         failOpen(db, QStringLiteral("Cannot open the PostgreSQL database %1").arg(url.toString(QUrl::RemovePassword)));
     const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
     QSqlQuery q(db);
+    q.exec(QStringLiteral("SET client_min_messages TO warning"));
     if (!zone.isEmpty() && q.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false)"))) {
         q.addBindValue(zone);
         q.exec(); // an unknown zone name leaves the server's default

@@ -6,6 +6,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <memory>
 #include <random>
 
@@ -610,6 +611,11 @@ void generate(QSqlDatabase &db, const Options &options)
     }
     if (!db.commit())
         throw EDatabaseError(db.lastError().text());
+    // Fresh tables have no statistics; without them the planner joins the
+    // personnel tables badly.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("ANALYZE")))
+        throw EDatabaseError(q.lastError().text());
 }
 
 void generate(QSqlDatabase &db) { generate(db, Options{}); }

@@ -372,7 +372,8 @@ QStringList existingTables(const QSqlDatabase &db)
             out << q.value(0).toString().toUpper();
     } else {
         for (const QString &t : db.tables())
-            out << t.toUpper();
+            if (!t.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)) // the engine's own (statistics)
+                out << t.toUpper();
     }
     return out;
 }

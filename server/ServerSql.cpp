@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <cmath>
+#include <list>
 #include <map>
 #include <vector>
 
@@ -214,10 +215,13 @@ QVariant typedValue(const QString &name, const QVariant &value)
     return bindable(value);
 }
 
-QSqlQuery run(QSqlDatabase &db, const QString &sql, const Params &params)
+namespace {
+
+// run() into a query the caller keeps: a failed statement's query must live
+// until its transaction is rolled back (PostgreSQL refuses to free it before).
+void runInto(QSqlQuery &q, const QString &sql, const Params &params)
 {
     requireSingleStatement(sql);
-    QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         fail(q, sql);
@@ -237,6 +241,14 @@ QSqlQuery run(QSqlDatabase &db, const QString &sql, const Params &params)
     }
     if (!q.exec())
         fail(q, sql);
+}
+
+} // namespace
+
+QSqlQuery run(QSqlDatabase &db, const QString &sql, const Params &params)
+{
+    QSqlQuery q(db);
+    runInto(q, sql, params);
     return q;
 }
 
@@ -329,12 +341,13 @@ ExecResult executeStatements(QSqlDatabase &db, const QVariantList &statements)
         }
         if (!db.transaction())
             throw EDatabaseError(db.lastError().text());
+        std::list<QSqlQuery> queries;
         try {
             for (const Item &item : items) {
                 Params p;
                 if (!item.name.isEmpty())
                     p.append({item.name, item.value});
-                run(db, item.sql, p);
+                runInto(queries.emplace_back(db), item.sql, p);
             }
         } catch (...) {
             db.rollback();

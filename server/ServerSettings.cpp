@@ -1,0 +1,47 @@
+#include "server/ServerSettings.h"
+
+#include "platform/DataRoot.h"
+#include "server/Database.h"
+
+#include <QSettings>
+
+QString ServerSettings::fileName()
+{
+    return ZeltaRoot() + QStringLiteral("/appserver.ini");
+}
+
+ServerSettings ServerSettings::load()
+{
+    ServerSettings s;
+    QSettings ini(fileName(), QSettings::IniFormat);
+    s.databaseUrl = ini.value(QStringLiteral("Database/Url")).toString().trimmed();
+    s.embeddedFile = ini.value(QStringLiteral("Database/File")).toString().trimmed();
+    const QString env = qEnvironmentVariable("ZELTA_DATABASE_URL").trimmed();
+    if (!env.isEmpty())
+        s.databaseUrl = env;
+    auto limit = [&ini](const char *key, int def) {
+        bool ok = false;
+        const int v = ini.value(QStringLiteral("Limits/") + QLatin1String(key)).toInt(&ok);
+        return ok && v >= 0 ? v : def;
+    };
+    const ServerLimits d;
+    s.limits.maxRowsPerPacket = limit("MaxRowsPerPacket", d.maxRowsPerPacket);
+    s.limits.maxCommandLength = limit("MaxCommandLength", d.maxCommandLength);
+    s.limits.maxDeltaRows = limit("MaxDeltaRows", d.maxDeltaRows);
+    s.limits.statementTimeoutMs = limit("StatementTimeoutMs", d.statementTimeoutMs);
+    return s;
+}
+
+QSqlDatabase ServerSettings::openDatabase() const
+{
+    if (databaseUrl.isEmpty())
+        return Database::openEmbedded(embeddedFile);
+    QSqlDatabase db = Database::openPostgres(databaseUrl);
+    try {
+        Database::ensureDemoDatabase(db);
+    } catch (...) {
+        Database::close(db);
+        throw;
+    }
+    return db;
+}
