@@ -44,17 +44,9 @@ TRegistry::TRegistry() : TRegistry(ZeltaRoot() + QStringLiteral("/registry.ini")
 
 TRegistry::TRegistry(QString storeFile) : m_store(std::move(storeFile)) {}
 
-QString TRegistry::resolve(const QString &key) const
-{
-    const QString path = normalKey(key);
-    if (key.startsWith(QLatin1Char('\\')) || !m_open || m_current.isEmpty())
-        return path;
-    return path.isEmpty() ? m_current : m_current + QLatin1Char('\\') + path;
-}
-
 bool TRegistry::KeyExists(const QString &key) const
 {
-    const QString path = resolve(key);
+    const QString path = normalKey(key);
     if (path.isEmpty())
         return true;
     for (const QString &section : m_store.ReadSections())
@@ -65,8 +57,8 @@ bool TRegistry::KeyExists(const QString &key) const
 
 bool TRegistry::OpenKey(const QString &key, bool canCreate)
 {
-    const QString path = resolve(key);
-    if (!KeyExists(path.isEmpty() ? QString() : QLatin1Char('\\') + path)) {
+    const QString path = normalKey(key);
+    if (!KeyExists(path)) {
         if (!canCreate)
             return false;
         if (hasBreak(path) || path.contains(QLatin1Char(']')))
@@ -74,19 +66,17 @@ bool TRegistry::OpenKey(const QString &key, bool canCreate)
         m_store.AddSection(path);
     }
     m_current = path;
-    m_open = true;
     return true;
 }
 
 void TRegistry::CloseKey()
 {
     m_current.clear();
-    m_open = false;
 }
 
 bool TRegistry::DeleteKey(const QString &key)
 {
-    const QString path = resolve(key);
+    const QString path = normalKey(key);
     if (path.isEmpty())
         return false; // the root stays
     bool found = false;

@@ -25,10 +25,11 @@ public:
 
     const QString &FileName() const { return m_store.FileName(); }
 
-    // Opens a key: a path with a leading backslash, or any path while no key is
-    // open, starts at the root; otherwise the path is below the open key. False
-    // when the key does not exist and `canCreate` is false. ERegistryException
-    // when a key to create has a name the store cannot hold.
+    // Every key path starts at the current user's root, with or without a
+    // leading backslash ("\SOFTWARE\ZELTA" is "SOFTWARE\ZELTA"), whatever key
+    // is open.
+    // Opens a key. False when it does not exist and `canCreate` is false.
+    // ERegistryException when a key to create has a name the store cannot hold.
     bool OpenKey(const QString &key, bool canCreate);
     void CloseKey();
     // The open key's path without a leading backslash; empty at the root.
@@ -38,7 +39,7 @@ public:
     bool KeyExists(const QString &key) const;
     // Removes a key with every key below it; false when there was none.
     bool DeleteKey(const QString &key);
-    // The keys right below the open key.
+    // The keys right below the open key (below the root when none is open).
     QStringList GetKeyNames() const;
 
     // Values of the open key. The name "" is the key's default value.
@@ -55,12 +56,10 @@ public:
     QStringList GetValueNames() const;
 
 private:
-    QString resolve(const QString &key) const;
     void checkWritable(const QString &name) const;
 
     TIniFile m_store;
     QString m_current;
-    bool m_open = false;
 };
 
 // Class registry of the current data root.

@@ -32,7 +32,7 @@ private slots:
     void openWithoutCreating();
     void keysWithAndWithoutLeadingBackslash_data();
     void keysWithAndWithoutLeadingBackslash();
-    void relativeKeysBelowTheOpenKey();
+    void keyPathsStartAtTheRoot();
     void valuesRoundTrip();
     void missingAndMistypedValues();
     void handEditedStore();
@@ -97,28 +97,29 @@ void TstRegistry::keysWithAndWithoutLeadingBackslash()
     QCOMPARE(TIniFile(writer.FileName()).ReadSections(), QStringList(QStringLiteral("SOFTWARE\\ZELTA")));
 }
 
-void TstRegistry::relativeKeysBelowTheOpenKey()
+void TstRegistry::keyPathsStartAtTheRoot()
 {
     TempRoot root;
     TRegistry reg;
     QVERIFY(reg.OpenKey(QStringLiteral("\\SOFTWARE\\ZELTA"), true));
+    // Opening with another key open does not go below it.
     QVERIFY(reg.OpenKey(QStringLiteral("ZAzOredo"), true));
-    QCOMPARE(reg.CurrentPath(), QStringLiteral("SOFTWARE\\ZELTA\\ZAzOredo"));
-    // A leading backslash starts at the root again.
-    QVERIFY(!reg.OpenKey(QStringLiteral("\\ZAzOredo"), false));
-    QCOMPARE(reg.CurrentPath(), QStringLiteral("SOFTWARE\\ZELTA\\ZAzOredo"));
+    QCOMPARE(reg.CurrentPath(), QStringLiteral("ZAzOredo"));
+    QVERIFY(reg.OpenKey(QStringLiteral("SOFTWARE\\ZELTA\\ZAzOredo"), true));
+    QVERIFY(!reg.OpenKey(QStringLiteral("Nada"), false));
+    QCOMPARE(reg.CurrentPath(), QStringLiteral("SOFTWARE\\ZELTA\\ZAzOredo")); // a failed open keeps the key
+    QVERIFY(!reg.KeyExists(QStringLiteral("SOFTWARE\\ZELTA\\ZAzOredo\\ZAzOredo")));
     QVERIFY(reg.OpenKey(QStringLiteral("\\SOFTWARE"), false));
-    QVERIFY(reg.KeyExists(QStringLiteral("ZELTA\\ZAZOREDO")));
     QCOMPARE(reg.GetKeyNames(), QStringList(QStringLiteral("ZELTA")));
     // A parent that was never created itself exists through its children.
     reg.CloseKey();
     QVERIFY(reg.OpenKey(QStringLiteral("A\\B\\C"), true));
-    reg.CloseKey();
     QVERIFY(reg.KeyExists(QStringLiteral("A")));
     QVERIFY(reg.KeyExists(QStringLiteral("\\a\\b")));
     QVERIFY(!reg.KeyExists(QStringLiteral("A\\B\\C\\D")));
     QVERIFY(!reg.KeyExists(QStringLiteral("A\\BC"))); // a prefix of a name is not a parent
-    QCOMPARE(reg.GetKeyNames(), QStringList({QStringLiteral("SOFTWARE"), QStringLiteral("A")}));
+    reg.CloseKey();
+    QCOMPARE(reg.GetKeyNames(), QStringList({QStringLiteral("SOFTWARE"), QStringLiteral("ZAzOredo"), QStringLiteral("A")}));
 }
 
 void TstRegistry::valuesRoundTrip()
