@@ -49,6 +49,7 @@ private slots:
     void writeAddsSection();
     void deleteKeyAndEraseSection();
     void latin1FileIsRead();
+    void binaryGarbageIsSkipped();
     void bomIsKept();
     void refusesWritesThatBreakTheFile_data();
     void refusesWritesThatBreakTheFile();
@@ -215,6 +216,23 @@ void TstIniFiles::latin1FileIsRead()
     QCOMPARE(root.read(QStringLiteral("Version/help.ini")),
              QByteArray("[AYUDAS]\nDescripci\xc3\xb3n=Uni\xc3\xb3n sindical\nA\xc3\xb1o=2020\n"));
     QCOMPARE(ini.ReadString(QStringLiteral("AYUDAS"), QStringLiteral("Descripción")), QStringLiteral("Unión sindical"));
+}
+
+void TstIniFiles::binaryGarbageIsSkipped()
+{
+    TempRoot root;
+    QByteArray bytes("[A]\nx=1\n");
+    for (int i = 0; i < 2048; ++i)
+        bytes += char((i * 7919 + 13) % 256); // NULs, lone CRs, brackets, invalid UTF-8
+    bytes += "\r\r\n[\n]\n=\n[]\n[ ]=\n\xff\xfe[B]\n";
+    root.write(QStringLiteral("g.ini"), bytes);
+    TIniFile ini(root.file(QStringLiteral("g.ini")));
+    QCOMPARE(ini.ReadString(QStringLiteral("A"), QStringLiteral("x")), QStringLiteral("1"));
+    ini.ReadSections();
+    ini.ReadSectionValues(QStringLiteral("A"));
+    ini.WriteString(QStringLiteral("Nueva"), QStringLiteral("k"), QStringLiteral("v"));
+    QCOMPARE(ini.ReadString(QStringLiteral("nueva"), QStringLiteral("K")), QStringLiteral("v"));
+    QCOMPARE(ini.ReadString(QStringLiteral("A"), QStringLiteral("x")), QStringLiteral("1"));
 }
 
 void TstIniFiles::bomIsKept()
