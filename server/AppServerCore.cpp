@@ -1,0 +1,117 @@
+#include "server/AppServerCore.h"
+
+#include "platform/Exceptions.h"
+#include "server/DataPackets.h"
+#include "server/Database.h"
+#include "server/DeltaApply.h"
+#include "server/Methods.h"
+#include "server/Providers.h"
+#include "server/ServerSql.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const Providers::Provider &provider(const QString &name)
+{
+    const Providers::Provider *p = Providers::find(name);
+    if (!p)
+        throw EDatabaseError(QStringLiteral("Provider '%1' not found").arg(name));
+    return *p;
+}
+
+ServerSql::Params paramsOf(const ParamList &list)
+{
+    ServerSql::Params out;
+    out.reserve(qsizetype(list.size()));
+    for (const ParamValue &p : list)
+        out.append({p.name, p.value.toQVariant()});
+    return out;
+}
+
+} // namespace
+
+AppServerCore::AppServerCore(QSqlDatabase db, ServerLimits limits)
+    : m_db(std::move(db)), m_engine(SqlDialect::engineOf(m_db)), m_limits(limits)
+{
+    m_session.id = Session::nextId();
+    if (m_engine == Engine::Postgres) {
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("SET statement_timeout = %1").arg(qMax(0, m_limits.statementTimeoutMs))))
+            throw EDatabaseError(q.lastError().text());
+    }
+}
+
+AppServerCore::~AppServerCore()
+{
+    Database::close(m_db);
+}
+
+std::unique_ptr<AppServerCore> AppServerCore::open(const ServerSettings &settings)
+{
+    return std::make_unique<AppServerCore>(settings.openDatabase(), settings.limits);
+}
+
+void AppServerCore::requireLogin(const QString &what) const
+{
+    if (!m_session.loggedIn)
+        throw Exception(QStringLiteral("%1: no session; log in with ProgramLogin first").arg(what));
+}
+
+DataPacket AppServerCore::GetRecords(const QString &providerName, const QString &commandText, const ParamList &params)
+{
+    requireLogin(providerName);
+    const Providers::Provider &p = provider(providerName);
+    const QString sql = Providers::readSql(p, commandText, m_limits.maxCommandLength);
+    QStringList tables = Providers::tablesNamed(sql);
+    QString keyTable = p.table;
+    if (keyTable.isEmpty() && tables.size() == 1)
+        keyTable = tables.first();
+    if (!keyTable.isEmpty()) {
+        tables.removeAll(keyTable);
+        tables.prepend(keyTable);
+    }
+
+    // Reading never writes: on PostgreSQL the query runs in a read-only
+    // transaction (a function called by a SELECT cannot change data either).
+    const bool readOnly = m_engine == Engine::Postgres;
+    if (readOnly) {
+        if (!m_db.transaction())
+            throw EDatabaseError(m_db.lastError().text());
+        QSqlQuery(m_db).exec(QStringLiteral("SET TRANSACTION READ ONLY"));
+    }
+    try {
+        QSqlQuery q = ServerSql::run(m_db, sql, paramsOf(params));
+        DataPacket packet = DataPackets::read(q, tables, keyTable, m_limits.maxRowsPerPacket);
+        q.finish();
+        if (readOnly)
+            m_db.commit();
+        return packet;
+    } catch (...) {
+        if (readOnly)
+            m_db.rollback();
+        throw;
+    }
+}
+
+ReconcileErrors AppServerCore::ApplyUpdates(const QString &providerName, const QString &commandText,
+                                            const Delta &delta, int maxErrors)
+{
+    requireLogin(providerName);
+    const Providers::Provider &p = provider(providerName);
+    if (m_limits.maxCommandLength > 0 && commandText.size() > m_limits.maxCommandLength)
+        throw EDatabaseError(QStringLiteral("%1: the command text is longer than %2 characters")
+                                 .arg(providerName).arg(m_limits.maxCommandLength));
+    const QString table = Providers::applyTable(p, commandText);
+    if (m_limits.maxDeltaRows > 0 && int(delta.rows.size()) > m_limits.maxDeltaRows)
+        throw EDatabaseError(QStringLiteral("%1: more than %2 changed rows in one apply")
+                                 .arg(providerName).arg(m_limits.maxDeltaRows));
+    return DeltaApply::apply(m_db, *Schema::table(table), delta, maxErrors);
+}
+
+Variant AppServerCore::Call(const QString &method, VariantArray &args)
+{
+    Methods::Context ctx{m_db, m_session, m_limits};
+    return Methods::call(ctx, method, args);
+}

@@ -1,0 +1,205 @@
+#include "server/DataPackets.h"
+
+#include "platform/Exceptions.h"
+#include "server/Providers.h"
+
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace DataPackets {
+namespace {
+
+constexpr qint64 kMsPerDay = 86400000;
+
+int digits(const QChar *p, int n, bool &ok)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c < u'0' || c > u'9') {
+            ok = false;
+            return 0;
+        }
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// SQLite keeps date-times as "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss": read them
+// straight into the variant's stamp, without building a QDateTime.
+Variant dateTimeOfText(const QString &text)
+{
+    const QChar *p = text.constData();
+    const int n = int(text.size());
+    bool ok = true;
+    if ((n == 10 || n == 19) && p[4] == u'-' && p[7] == u'-') {
+        const int y = digits(p, 4, ok), mo = digits(p + 5, 2, ok), d = digits(p + 8, 2, ok);
+        int h = 0, mi = 0, s = 0;
+        if (n == 19) {
+            ok = ok && (p[10] == u' ' || p[10] == u'T') && p[13] == u':' && p[16] == u':';
+            h = digits(p + 11, 2, ok);
+            mi = digits(p + 14, 2, ok);
+            s = digits(p + 17, 2, ok);
+        }
+        if (ok && QDate::isValid(y, mo, d) && h < 24 && mi < 60 && s < 60)
+            return Variant::fromDateTimeStamp(QDate(y, mo, d).toJulianDay() * kMsPerDay +
+                                              ((h * 60 + mi) * 60 + s) * 1000);
+    }
+    const QDateTime dt = SqlDialect::parseDateTime(text);
+    return dt.isValid() ? Variant(dt) : Variant(text);
+}
+
+Variant ofColumn(const QVariant &v, ColType type)
+{
+    if (v.isNull())
+        return Variant();
+    switch (type) {
+    case ColType::SmallInt:
+        return Variant(qint16(v.toInt()));
+    case ColType::Integer:
+    case ColType::Identity:
+        return Variant(v.toInt());
+    case ColType::Float:
+        return Variant(v.toDouble());
+    case ColType::DateTime:
+        if (v.typeId() == QMetaType::QString)
+            return dateTimeOfText(v.toString());
+        return Variant::fromQVariant(v);
+    case ColType::Blob:
+        return Variant(v.toByteArray());
+    case ColType::Text:
+    case ColType::Memo:
+        return Variant(v.toString());
+    }
+    return Variant::fromQVariant(v);
+}
+
+TFieldType fieldTypeOfVariant(Variant::Type t, QMetaType::Type meta)
+{
+    switch (t) {
+    case Variant::Type::Boolean: return TFieldType::ftBoolean;
+    case Variant::Type::Int16: return TFieldType::ftSmallint;
+    case Variant::Type::Int32: return TFieldType::ftInteger;
+    case Variant::Type::Int64: return TFieldType::ftLargeint;
+    case Variant::Type::Double: return TFieldType::ftFloat;
+    case Variant::Type::DateTime: return TFieldType::ftDateTime;
+    case Variant::Type::Bytes: return TFieldType::ftBlob;
+    case Variant::Type::Text: return TFieldType::ftString;
+    default: break;
+    }
+    switch (meta) {
+    case QMetaType::Short: return TFieldType::ftSmallint;
+    case QMetaType::Int: return TFieldType::ftInteger;
+    case QMetaType::LongLong: return TFieldType::ftLargeint;
+    case QMetaType::Double: return TFieldType::ftFloat;
+    case QMetaType::QDateTime: case QMetaType::QDate: return TFieldType::ftDateTime;
+    case QMetaType::QByteArray: return TFieldType::ftBlob;
+    case QMetaType::Bool: return TFieldType::ftBoolean;
+    default: return TFieldType::ftString;
+    }
+}
+
+struct Plan {
+    int source = 0;                       // index in the query's record
+    const Schema::Column *column = nullptr;
+    QMetaType::Type meta = QMetaType::UnknownType;
+};
+
+} // namespace
+
+TFieldType fieldTypeOf(ColType type)
+{
+    switch (type) {
+    case ColType::Text: return TFieldType::ftString;
+    case ColType::Memo: return TFieldType::ftMemo;
+    case ColType::SmallInt: return TFieldType::ftSmallint;
+    case ColType::Integer: case ColType::Identity: return TFieldType::ftInteger;
+    case ColType::Float: return TFieldType::ftFloat;
+    case ColType::DateTime: return TFieldType::ftDateTime;
+    case ColType::Blob: return TFieldType::ftBlob;
+    }
+    return TFieldType::ftUnknown;
+}
+
+DataPacket read(QSqlQuery &query, const QStringList &tables, const QString &keyTable, int maxRows)
+{
+    DataPacket packet;
+    const QSqlRecord rec = query.record();
+    std::vector<Plan> plans;
+    std::vector<const Schema::Table *> schemaTables;
+    for (const QString &t : tables)
+        if (const Schema::Table *st = Schema::table(t))
+            schemaTables.push_back(st);
+    for (int i = 0; i < rec.count(); ++i) {
+        const QString name = rec.fieldName(i).toUpper();
+        if (Providers::isHiddenColumn(name))
+            continue;
+        Plan plan;
+        plan.source = i;
+        plan.meta = QMetaType::Type(rec.field(i).metaType().id());
+        FieldDef def;
+        def.name = name;
+        for (const Schema::Table *t : schemaTables)
+            if (const Schema::Column *c = Schema::column(*t, name)) {
+                plan.column = c;
+                def.type = fieldTypeOf(c->type);
+                def.size = c->type == ColType::Text ? c->size : 0;
+                if (t->name.compare(keyTable, Qt::CaseInsensitive) == 0) {
+                    def.required = c->required && c->type != ColType::Identity;
+                    def.key = t->key.contains(c->name);
+                    def.readOnly = c->type == ColType::Identity;
+                }
+                break;
+            }
+        plans.push_back(plan);
+        packet.fields.push_back(def);
+    }
+
+    const std::size_t width = plans.size();
+    while (query.next()) {
+        if (maxRows > 0 && int(packet.rows.size()) >= maxRows)
+            throw EDatabaseError(QStringLiteral("The query returns more than %1 rows, the most the server sends "
+                                                "at once; narrow it down")
+                                     .arg(maxRows));
+        Row row;
+        row.reserve(width);
+        for (const Plan &p : plans) {
+            const QVariant v = query.value(p.source);
+            row.push_back(p.column ? ofColumn(v, p.column->type) : Variant::fromQVariant(v));
+        }
+        packet.rows.push_back(std::move(row));
+    }
+
+    // Columns of no table: typed by their values (the first non-null one).
+    for (std::size_t f = 0; f < width; ++f) {
+        if (plans[f].column)
+            continue;
+        Variant::Type seen = Variant::Type::Null;
+        int longest = 0;
+        for (const Row &r : packet.rows) {
+            const Variant &v = r[f];
+            if (v.isNull())
+                continue;
+            if (seen == Variant::Type::Null)
+                seen = v.type();
+            if (v.isText())
+                longest = std::max(longest, int(v.toString().size()));
+        }
+        FieldDef &def = packet.fields[f];
+        def.type = fieldTypeOfVariant(seen, plans[f].meta);
+        if (def.type == TFieldType::ftString)
+            def.size = std::max(longest, 1);
+    }
+    return packet;
+}
+
+QVariant toDb(const Variant &value, const Schema::Column &column, Engine engine)
+{
+    if (value.isNull())
+        return QVariant();
+    if (column.type == ColType::DateTime && value.type() == Variant::Type::DateTime)
+        return SqlDialect::dateTimeText(value.toDateTime());
+    return SqlDialect::toDb(value.toQVariant(), column.type, engine);
+}
+
+} // namespace DataPackets

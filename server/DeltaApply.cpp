@@ -1,0 +1,237 @@
+#include "server/DeltaApply.h"
+
+#include "platform/Exceptions.h"
+#include "server/DataPackets.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace DeltaApply {
+namespace {
+
+struct Target {
+    const Schema::Column *column;
+    std::size_t field;   // index in the delta's rows
+};
+
+class RowWriter {
+public:
+    RowWriter(QSqlDatabase &db, const Schema::Table &table, const Delta &delta)
+        : m_db(db), m_table(table), m_engine(SqlDialect::engineOf(db))
+    {
+        for (std::size_t i = 0; i < delta.fields.size(); ++i)
+            if (const Schema::Column *c = Schema::column(table, delta.fields[i].name)) {
+                bool seen = false;
+                for (const Target &t : m_targets)
+                    seen = seen || t.column == c;
+                if (!seen)
+                    m_targets.push_back({c, i});
+            }
+        for (const QString &k : table.key) {
+            const Target *t = target(k);
+            if (t)
+                m_key.push_back(*t);
+            else
+                m_missingKey << k;
+        }
+    }
+
+    // The row's message when it is rejected, empty when it applied.
+    QString apply(const DeltaRow &row)
+    {
+        switch (row.kind) {
+        case TUpdateKind::ukInsert: return insert(row);
+        case TUpdateKind::ukModify: return update(row);
+        case TUpdateKind::ukDelete: return remove(row);
+        }
+        return QString();
+    }
+
+private:
+    const Target *target(const QString &name) const
+    {
+        for (const Target &t : m_targets)
+            if (t.column->name.compare(name, Qt::CaseInsensitive) == 0)
+                return &t;
+        return nullptr;
+    }
+
+    QString equals(const Schema::Column &c) const
+    {
+        return m_engine == Engine::Postgres ? c.name + QStringLiteral(" IS NOT DISTINCT FROM ?")
+                                            : c.name + QStringLiteral(" IS ?");
+    }
+
+    QVariant value(const Row &row, const Target &t) const
+    {
+        return t.field < row.size() ? DataPackets::toDb(row[t.field], *t.column, m_engine) : QVariant();
+    }
+
+    // Runs the statement; -1 and the message in `error` when it fails.
+    int exec(const QString &sql, const QVariantList &values, QString &error)
+    {
+        QSqlQuery q(m_db);
+        if (!q.prepare(sql) || [&] {
+                for (int i = 0; i < values.size(); ++i)
+                    q.bindValue(i, values.at(i));
+                return !q.exec();
+            }()) {
+            error = q.lastError().databaseText().trimmed();
+            if (error.isEmpty())
+                error = q.lastError().text().trimmed();
+            return -1;
+        }
+        return q.numRowsAffected();
+    }
+
+    QString keyMissing() const
+    {
+        return QStringLiteral("The data does not carry the key of %1 (%2): the row cannot be found")
+            .arg(m_table.name, m_missingKey.join(QStringLiteral(", ")));
+    }
+
+    static QString notFound()
+    {
+        return QStringLiteral("The row was changed or deleted by another user since it was read; "
+                              "refresh the data and try again");
+    }
+
+    QString insert(const DeltaRow &row)
+    {
+        QStringList cols, marks;
+        QVariantList values;
+        try {
+            for (const Target &t : m_targets) {
+                const QVariant v = value(row.current, t);
+                if (t.column->type == ColType::Identity && v.isNull())
+                    continue;
+                cols << t.column->name;
+                marks << QStringLiteral("?");
+                values << v;
+            }
+        } catch (const Exception &e) {
+            return e.message();
+        }
+        if (cols.isEmpty())
+            return QStringLiteral("The row carries no column of %1").arg(m_table.name);
+        QString error;
+        exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                 .arg(m_table.name, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+             values, error);
+        return error;
+    }
+
+    QString update(const DeltaRow &row)
+    {
+        if (!m_missingKey.isEmpty())
+            return keyMissing();
+        QStringList sets, where;
+        QVariantList setValues, whereValues;
+        try {
+            for (const Target &t : m_targets) {
+                if (!row.changed(t.field) || t.column->type == ColType::Identity)
+                    continue;
+                sets << t.column->name + QStringLiteral(" = ?");
+                setValues << value(row.current, t);
+                if (!m_table.key.contains(t.column->name)) {
+                    where << equals(*t.column);
+                    whereValues << value(row.original, t);
+                }
+            }
+            if (sets.isEmpty())
+                return QString();
+            for (const Target &k : m_key) {
+                where.prepend(equals(*k.column));
+                whereValues.prepend(value(row.original, k));
+            }
+        } catch (const Exception &e) {
+            return e.message();
+        }
+        QString error;
+        const int n = exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                               .arg(m_table.name, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND "))),
+                           setValues + whereValues, error);
+        if (n < 0)
+            return error;
+        return n == 1 ? QString() : notFound();
+    }
+
+    QString remove(const DeltaRow &row)
+    {
+        if (!m_missingKey.isEmpty())
+            return keyMissing();
+        QStringList where;
+        QVariantList values;
+        try {
+            for (const Target &k : m_key) {
+                where << equals(*k.column);
+                values << value(row.original, k);
+            }
+            for (const Target &t : m_targets) {
+                if (m_table.key.contains(t.column->name))
+                    continue;
+                where << equals(*t.column);
+                values << value(row.original, t);
+            }
+        } catch (const Exception &e) {
+            return e.message();
+        }
+        QString error;
+        const int n = exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_table.name, where.join(QStringLiteral(" AND "))),
+                           values, error);
+        if (n < 0)
+            return error;
+        return n == 1 ? QString() : notFound();
+    }
+
+    QSqlDatabase &m_db;
+    const Schema::Table &m_table;
+    Engine m_engine;
+    std::vector<Target> m_targets;
+    std::vector<Target> m_key;
+    QStringList m_missingKey;
+};
+
+void plain(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw EDatabaseError(QStringLiteral("%1: %2").arg(sql, q.lastError().text()));
+}
+
+} // namespace
+
+ReconcileErrors apply(QSqlDatabase &db, const Schema::Table &table, const Delta &delta, int maxErrors)
+{
+    ReconcileErrors errors;
+    if (delta.rows.empty())
+        return errors;
+    RowWriter writer(db, table, delta);
+    if (!db.transaction())
+        throw EDatabaseError(QStringLiteral("Cannot start a transaction: %1").arg(db.lastError().text()));
+    try {
+        for (std::size_t i = 0; i < delta.rows.size(); ++i) {
+            plain(db, QStringLiteral("SAVEPOINT zelta_row"));
+            const QString message = writer.apply(delta.rows[i]);
+            if (message.isEmpty()) {
+                plain(db, QStringLiteral("RELEASE SAVEPOINT zelta_row"));
+                continue;
+            }
+            plain(db, QStringLiteral("ROLLBACK TO SAVEPOINT zelta_row"));
+            plain(db, QStringLiteral("RELEASE SAVEPOINT zelta_row"));
+            errors.push_back(ReconcileError{int(i), delta.rows[i].kind, message});
+            if (maxErrors >= 0 && int(errors.size()) > maxErrors) {
+                db.rollback();
+                return errors;
+            }
+        }
+        if (!db.commit())
+            throw EDatabaseError(QStringLiteral("Cannot commit the changes: %1").arg(db.lastError().text()));
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    return errors;
+}
+
+} // namespace DeltaApply

@@ -1,0 +1,27 @@
+#pragma once
+// Applying a client's delta to one table.
+//
+// One transaction per apply, one savepoint per row. Inserts write the columns
+// of the table that the delta carries; updates and deletes find their row by
+// the table's key (as it was read) and by the original values of the columns
+// they change (a delete: of every column it carries), compared null-safe. A
+// row that no longer matches was changed or deleted by someone else since it
+// was read: it is rejected, never overwritten. Rejected rows are reported one
+// by one with their message; the others are committed.
+//
+// maxErrors: -1 no limit. Otherwise, once more than maxErrors rows have been
+// rejected the apply stops and the whole transaction is rolled back (nothing
+// of the delta is kept); the rejections so far are returned, so the caller
+// sees more than maxErrors of them and knows nothing was kept.
+
+#include "data/AppServer.h"
+#include "server/Schema.h"
+
+#include <QSqlDatabase>
+
+namespace DeltaApply {
+
+// Throws EDatabaseError when the transaction cannot be opened or committed.
+ReconcileErrors apply(QSqlDatabase &db, const Schema::Table &table, const Delta &delta, int maxErrors);
+
+} // namespace DeltaApply
