@@ -16,8 +16,10 @@ BatchInsert::BatchInsert(QSqlDatabase db, const QString &table, const QStringLis
             throw EDatabaseError(QStringLiteral("Unknown column %1.%2").arg(table, c));
         m_types.push_back(col->type);
     }
-    // Both engines take thousands of bound values per statement; stay well below.
-    m_batchRows = qMax(1, 4000 / int(columns.size()));
+    // Rows per statement: PostgreSQL gains from long statements (fewer round
+    // trips); the SQLite driver looks bound values up by position at a cost
+    // that grows with their number, so its statements stay short.
+    m_batchRows = qMax(1, (m_engine == Engine::Postgres ? 4000 : 300) / int(columns.size()));
 }
 
 QString BatchInsert::statement(int rowCount) const
