@@ -8,7 +8,6 @@
 #include "platform/SysUtils.h"
 #include "platform/gui/HostChannel.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -16,32 +15,23 @@
 
 namespace {
 
+// The objects are held through guarded pointers: the host may delete the form
+// itself (with the window it was embedded in), and the module must then find
+// nothing rather than a dangling object.
 struct TModuleState {
-    std::unique_ptr<QObject> dtmBpSindi;
-    std::unique_ptr<QWidget> frmBpSindi;
-    std::unique_ptr<QObject> captura;
+    QPointer<QObject> dtmBpSindi;
+    QPointer<QWidget> frmBpSindi;
+    QPointer<QObject> captura;
 
     // The master-form reference: the unions form, or the plain master form of
-    // FormCreate. The pointer guards against a form the host deleted itself.
+    // FormCreate.
     IMasterFormSizing *frmMaestro = nullptr;
     QPointer<QWidget> frmMaestroWidget;
 
-    // Objects the application owns beyond one load: plain master forms, and
-    // the objects of a load that another load replaced without an unload.
-    std::vector<std::unique_ptr<QObject>> applicationOwned;
-
-    ~TModuleState()
-    {
-        // Widgets cannot outlive the application object: once it is gone (the
-        // process is ending) they are left to the system instead.
-        if (!QCoreApplication::instance()) {
-            for (auto &object : applicationOwned)
-                (void)object.release();
-            (void)frmBpSindi.release();
-            (void)captura.release();
-            (void)dtmBpSindi.release();
-        }
-    }
+    // Objects the application keeps beyond one load: plain master forms, and
+    // the objects of a load that another load replaced without an unload. They
+    // live until the process ends.
+    std::vector<QPointer<QObject>> applicationOwned;
 };
 
 TModuleState &state()
@@ -50,10 +40,17 @@ TModuleState &state()
     return s;
 }
 
-void keepForApplication(std::unique_ptr<QObject> object)
+void keepForApplication(QObject *object)
 {
     if (object)
-        state().applicationOwned.push_back(std::move(object));
+        state().applicationOwned.emplace_back(object);
+}
+
+template <class T>
+void destroy(QPointer<T> &object)
+{
+    delete object.data();
+    object = nullptr;
 }
 
 void setFrmMaestro(QWidget *form)
@@ -107,26 +104,29 @@ quintptr Load(const TLoadArguments &arguments)
     // A load after a load without an unload: the earlier objects stay with the
     // application, the references move to the new ones.
     TModuleState &s = state();
-    keepForApplication(std::move(s.frmBpSindi));
-    keepForApplication(std::move(s.captura));
-    keepForApplication(std::move(s.dtmBpSindi));
+    keepForApplication(s.frmBpSindi);
+    keepForApplication(s.captura);
+    keepForApplication(s.dtmBpSindi);
+    s.frmBpSindi = nullptr;
+    s.captura = nullptr;
+    s.dtmBpSindi = nullptr;
     s.frmMaestro = nullptr;
     s.frmMaestroWidget = nullptr;
 
     // 7. Data module first: the form's datasets and controls refer to it.
     const TModuleFactories &factories = ModuleFactories();
     if (factories.DataModule)
-        s.dtmBpSindi = factories.DataModule();
+        s.dtmBpSindi = factories.DataModule().release();
     if (factories.UnionsForm)
-        s.frmBpSindi = factories.UnionsForm();
+        s.frmBpSindi = factories.UnionsForm().release();
     if (factories.CaptureDialog)
-        s.captura = factories.CaptureDialog();
+        s.captura = factories.CaptureDialog().release();
 
     // 8.
     if (!s.frmBpSindi)
         return 0;
-    setFrmMaestro(s.frmBpSindi.get());
-    return HostChannel::windowIdOf(s.frmBpSindi.get());
+    setFrmMaestro(s.frmBpSindi);
+    return HostChannel::windowIdOf(s.frmBpSindi);
 }
 
 void Unload()
@@ -134,10 +134,10 @@ void Unload()
     TModuleState &s = state();
     if (s.frmBpSindi) {
         s.frmBpSindi->close();
-        s.frmBpSindi.reset();
+        destroy(s.frmBpSindi);
     }
-    s.captura.reset();
-    s.dtmBpSindi.reset();
+    destroy(s.captura);
+    destroy(s.dtmBpSindi);
     s.frmMaestro = nullptr;
     s.frmMaestroWidget = nullptr;
 }
@@ -167,16 +167,15 @@ QWidget *FormCreate(quintptr host)
     const TModuleFactories &factories = ModuleFactories();
     if (!factories.MasterForm)
         return nullptr;
-    std::unique_ptr<QWidget> form = factories.MasterForm();
-    QWidget *raw = form.get();
-    keepForApplication(std::move(form));
-    setFrmMaestro(raw);
-    return raw;
+    QWidget *form = factories.MasterForm().release();
+    keepForApplication(form);
+    setFrmMaestro(form);
+    return form;
 }
 
-QObject *DtmBpSindi() { return state().dtmBpSindi.get(); }
-QWidget *FrmBpSindi() { return state().frmBpSindi.get(); }
-QObject *Captura() { return state().captura.get(); }
+QObject *DtmBpSindi() { return state().dtmBpSindi; }
+QWidget *FrmBpSindi() { return state().frmBpSindi; }
+QObject *Captura() { return state().captura; }
 IMasterFormSizing *FrmMaestro() { return currentFrmMaestro(); }
 
 } // namespace Module
