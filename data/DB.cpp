@@ -730,48 +730,25 @@ void TDataSet::AfterMove()
 
 void TDataSet::Insert()
 {
-    CheckActive();
-    CheckBrowseMode();
-    if (!CanModify())
-        DatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
-    DoEvent(BeforeInsert);
-    DoEvent(BeforeScroll);
-    m_beforeInsert = m_cur;
-    m_insertPos = m_cur < 0 ? 0 : m_cur;
-    m_editCells.assign(m_defs.size(), Variant());
-    m_editCalc.assign(std::size_t(m_calcCount), Variant());
-    m_state = dsInsert;
-    m_modified = false;
-    try {
-        DoEvent(OnNewRecord);
-    } catch (...) {
-        m_state = dsBrowse;
-        m_editCells.clear();
-        m_editCalc.clear();
-        m_insertPos = -1;
-        DataEvent(deUpdateState);
-        throw;
-    }
-    m_modified = false;
-    if (m_autoCalcFields)
-        CalculateFields(nullptr);
-    DataEvent(deUpdateState);
-    DataEvent(deDataSetChange);
-    DoEvent(AfterInsert);
-    DoEvent(AfterScroll);
+    BeginInsert(false);
 }
 
 void TDataSet::Append()
+{
+    // Appending is inserting at the end.
+    BeginInsert(true);
+}
+
+void TDataSet::BeginInsert(bool atEnd)
 {
     CheckActive();
     CheckBrowseMode();
     if (!CanModify())
         DatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
-    // Appending is inserting at the end.
     DoEvent(BeforeInsert);
     DoEvent(BeforeScroll);
     m_beforeInsert = m_cur;
-    m_insertPos = int(m_records.size());
+    m_insertPos = atEnd ? int(m_records.size()) : (m_cur < 0 ? 0 : m_cur);
     m_editCells.assign(m_defs.size(), Variant());
     m_editCalc.assign(std::size_t(m_calcCount), Variant());
     m_state = dsInsert;

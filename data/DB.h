@@ -359,6 +359,8 @@ private:
     void CheckActive() const;
     void CheckRequired();
     void AfterMove();
+    // Insert and Append: start a new record before the current one or at the end.
+    void BeginInsert(bool atEnd);
     void ScrollTo(int index);
     void RestoreAfterFailedOpen();
 
