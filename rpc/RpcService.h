@@ -1,0 +1,64 @@
+#pragma once
+// The application server on the network: a gRPC server that carries the three
+// calls of IAppServer for many clients at once.
+//
+// A client first activates the class it wants (program id and/or class id);
+// a service that serves another class refuses. Activation opens a session: a
+// new IAppServer made by the factory, and a random session token bound to the
+// client's connection. Every later call carries the token; a token that the
+// service did not issue, that expired, or that arrives over another
+// connection is refused. Each session runs on its own thread (its database
+// connection belongs to it) and its calls run one at a time, in order.
+//
+// One log line per request: peer, call, provider or method, session number,
+// duration and outcome; never a value, a command text or a password.
+
+#include "data/AppServer.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+using AppServerFactory = std::function<std::unique_ptr<IAppServer>()>;
+
+struct RpcServiceOptions {
+    QString serverName;                // program id served
+    QString serverGuid;                // class id served (braced GUID)
+    int maxRequestBytes = 64 << 20;    // larger requests are refused before they are read
+    int sessionIdleSeconds = 3600;     // sessions unused that long are ended
+    std::function<void(const QString &)> log;  // one line per request; default qInfo
+};
+
+// A server certificate chain and its private key, in PEM. Both empty: no TLS.
+struct TlsIdentity {
+    QByteArray certificatePem;
+    QByteArray privateKeyPem;
+    bool enabled() const { return !certificatePem.isEmpty() || !privateKeyPem.isEmpty(); }
+};
+
+class RpcService {
+public:
+    RpcService(AppServerFactory factory, RpcServiceOptions options);
+    ~RpcService();
+    RpcService(const RpcService &) = delete;
+    RpcService &operator=(const RpcService &) = delete;
+
+    // Listens on "host:port" (port 0 takes a free one) and returns the port.
+    // Raises Exception when the address cannot be bound or the TLS identity
+    // is incomplete.
+    int start(const QString &address, const TlsIdentity &tls = {});
+    int port() const;
+    // Stops listening, lets running calls end (a short grace period) and
+    // closes every session. Safe to call more than once.
+    void stop();
+    // Blocks until stop() was called (from another thread).
+    void wait();
+
+    int sessionCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
