@@ -129,18 +129,15 @@ QStringList TDBCmbCodigoBox::Items() const
 
 void TDBCmbCodigoBox::SetItems(const QStringList &items)
 {
-    ++m_settingText;
-    clear();
-    addItems(items);
-    --m_settingText;
-    SortPairs();
+    m_givenItems = items;
+    RebuildLists();
     DataChange();
 }
 
 void TDBCmbCodigoBox::SetCodigos(const QStringList &codigos)
 {
-    m_codigos = codigos;
-    SortPairs();
+    m_givenCodes = codigos;
+    RebuildLists();
     DataChange();
 }
 
@@ -149,30 +146,33 @@ void TDBCmbCodigoBox::SetSorted(bool v)
     if (v == m_sorted)
         return;
     m_sorted = v;
-    SortPairs();
+    RebuildLists();
     DataChange();
 }
 
-void TDBCmbCodigoBox::SortPairs()
+void TDBCmbCodigoBox::RebuildLists()
 {
-    if (!m_sorted || m_codigos.size() != count())
-        return;
-    const QStringList items = Items();
-    std::vector<int> order(std::size_t(items.size()));
+    // The lists as the owner gave them; sorting moves each code with its item.
+    std::vector<int> order(std::size_t(m_givenItems.size()));
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return QString::localeAwareCompare(items[a], items[b]) < 0; });
-    QStringList sortedItems;
-    QStringList sortedCodes;
+    if (m_sorted)
+        std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+            return QString::localeAwareCompare(m_givenItems[a], m_givenItems[b]) < 0;
+        });
+    QStringList items;
+    QStringList codes;
     for (int i : order) {
-        sortedItems << items[i];
-        sortedCodes << m_codigos[i];
+        items << m_givenItems[i];
+        codes << m_givenCodes.value(i);
     }
+    for (qsizetype i = m_givenItems.size(); i < m_givenCodes.size(); ++i)
+        codes << m_givenCodes[i];
+    // Unsorted, the codes stay exactly as given.
+    m_codigos = m_sorted ? codes : m_givenCodes;
     ++m_settingText;
     clear();
-    addItems(sortedItems);
+    addItems(items);
     --m_settingText;
-    m_codigos = sortedCodes;
 }
 
 void TDBCmbCodigoBox::SetStyle(TComboBoxStyle style)

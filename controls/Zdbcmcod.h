@@ -63,8 +63,7 @@ public:
     // Simple style inside a container that fixes the data source raises
     // EDatabaseError "Valor no asignado".
     void SetStyle(TComboBoxStyle style);
-    // Sorted keeps each item with its code: the pairs are sorted by item text
-    // once both lists are complete.
+    // Sorted shows the items in text order, each keeping its code.
     bool Sorted() const { return m_sorted; }
     void SetSorted(bool v);
     int DropDownCount() const { return maxVisibleItems(); }
@@ -108,7 +107,7 @@ private:
     void UserChanged();
     void ApplyStyle();
     void ConnectLineEdit();
-    void SortPairs();
+    void RebuildLists();
     void SelectAllText();
     // Shows the item that stands for a code in `combo` the way a copy is painted.
     void PrepareCopy(QComboBox &combo, const QString &fieldText) const;
@@ -116,7 +115,9 @@ private:
     friend class TPaintControl;
     TFieldDataLink m_link;
     TPaintControl m_paint{*this};
-    QStringList m_codigos;
+    QStringList m_givenItems;
+    QStringList m_givenCodes;
+    QStringList m_codigos;   // in the order shown
     TComboBoxStyle m_style = csDropDown;
     bool m_sorted = false;
     int m_itemHeight = 0;
