@@ -1,0 +1,282 @@
+// zelta-appserver: the application server as a daemon. It serves the remote
+// class over gRPC (TLS when given a certificate and key), one session per
+// client connection, each session with its own database connection.
+//
+//   zelta-appserver [--listen 127.0.0.1] [--port 50431]
+//                   [--database sqlite:PATH | postgresql://user@host:port/db]
+//                   [--password-file FILE] [--pg-schema NAME]
+//                   [--cert server.pem --key server.key]
+//                   [--create-schema] [--demo] [--large N] [--setup-only]
+//
+// The PostgreSQL password never comes from the command line: libpq reads
+// PGPASSWORD or ~/.pgpass, or it is the first line of the password file
+// (--password-file, or PasswordFile in [Database] of appserver.ini).
+
+#include "platform/Exceptions.h"
+#include "platform/IniFiles.h"
+#include "rpc/RpcProtocol.h"
+#include "rpc/RpcService.h"
+#include "server/AppServerCore.h"
+#include "server/Database.h"
+#include "server/DemoData.h"
+#include "server/LocalComponent.h"
+#include "server/Schema.h"
+#include "server/ServerSettings.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QSqlDatabase>
+
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+#include <pthread.h>
+
+namespace {
+
+struct Config {
+    QString listen = QStringLiteral("127.0.0.1");
+    int port = RpcProtocol::kDefaultPort;
+    QString databaseUrl;   // empty: the server settings
+    QString sqliteFile;    // set for sqlite:PATH
+    QString password;      // from the password file only
+    QString pgSchema;
+    QString certFile, keyFile;
+    bool createSchema = false, demo = false, setupOnly = false;
+    int large = 0;
+    int maxRequestBytes = 64 << 20;
+    int sessionIdleSeconds = 3600;
+    ServerLimits limits;
+};
+
+void say(FILE *stream, const QString &line)
+{
+    static std::mutex mutex;
+    const QByteArray text = (QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + QLatin1Char(' ') + line)
+                                .toUtf8();
+    std::lock_guard lock(mutex);
+    std::fprintf(stream, "%s\n", text.constData());
+    std::fflush(stream);
+}
+
+QByteArray readFile(const QString &name, const char *what)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Cannot read the %1 %2: %3").arg(QLatin1String(what), name, file.errorString()));
+    return file.readAll();
+}
+
+QString firstLine(const QByteArray &content)
+{
+    const qsizetype end = content.indexOf('\n');
+    return QString::fromUtf8(end < 0 ? content : content.left(end)).trimmed();
+}
+
+Config parse(const QCoreApplication &app)
+{
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("The application server of the unions module."));
+    p.addHelpOption();
+    const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("Address to listen on (127.0.0.1)."),
+                                    QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("Port to listen on (%1; 0 takes a free one).")
+                                      .arg(RpcProtocol::kDefaultPort),
+                                  QStringLiteral("port"), QString::number(RpcProtocol::kDefaultPort));
+    const QCommandLineOption database(QStringLiteral("database"),
+                                      QStringLiteral("sqlite:PATH or postgresql://user@host:port/db "
+                                                     "(default: appserver.ini or the embedded file)."),
+                                      QStringLiteral("url"));
+    const QCommandLineOption passwordFile(QStringLiteral("password-file"),
+                                          QStringLiteral("File whose first line is the PostgreSQL password."),
+                                          QStringLiteral("file"));
+    const QCommandLineOption pgSchema(QStringLiteral("pg-schema"),
+                                      QStringLiteral("PostgreSQL schema that holds the tables (created if missing)."),
+                                      QStringLiteral("name"));
+    const QCommandLineOption cert(QStringLiteral("cert"), QStringLiteral("TLS certificate chain (PEM)."),
+                                  QStringLiteral("file"));
+    const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("TLS private key (PEM)."),
+                                 QStringLiteral("file"));
+    const QCommandLineOption createSchema(QStringLiteral("create-schema"),
+                                          QStringLiteral("Create the tables when the database has none."));
+    const QCommandLineOption demo(QStringLiteral("demo"),
+                                  QStringLiteral("Create the tables and the demo data when the database has none."));
+    const QCommandLineOption large(QStringLiteral("large"),
+                                   QStringLiteral("Create the tables and the large data set with N unions when "
+                                                  "the database has none."),
+                                   QStringLiteral("N"));
+    const QCommandLineOption setupOnly(QStringLiteral("setup-only"),
+                                       QStringLiteral("Exit after creating the schema or the data."));
+    const QCommandLineOption maxRequest(QStringLiteral("max-request-bytes"),
+                                        QStringLiteral("Largest request accepted (64 MiB)."), QStringLiteral("bytes"));
+    const QCommandLineOption idle(QStringLiteral("session-idle-seconds"),
+                                  QStringLiteral("End sessions unused this long (3600)."), QStringLiteral("seconds"));
+    p.addOptions({listen, port, database, passwordFile, pgSchema, cert, key, createSchema, demo, large, setupOnly,
+                  maxRequest, idle});
+    p.process(app);
+    if (!p.positionalArguments().isEmpty())
+        throw Exception(QStringLiteral("Unexpected argument: %1").arg(p.positionalArguments().first()));
+
+    auto number = [&p](const QCommandLineOption &o, int min, int max, int def) {
+        if (!p.isSet(o))
+            return def;
+        bool ok = false;
+        const int v = p.value(o).toInt(&ok);
+        if (!ok || v < min || v > max)
+            throw Exception(QStringLiteral("Invalid --%1: %2").arg(o.names().first(), p.value(o)));
+        return v;
+    };
+
+    Config c;
+    const ServerSettings settings = ServerSettings::load();
+    c.limits = settings.limits;
+    c.listen = p.value(listen);
+    c.port = number(port, 0, 65535, RpcProtocol::kDefaultPort);
+    const QString db = p.isSet(database) ? p.value(database).trimmed() : settings.databaseUrl;
+    if (db.startsWith(QLatin1String("sqlite:")))
+        c.sqliteFile = db.mid(7);
+    else if (db.isEmpty())
+        c.sqliteFile = settings.embeddedFile.isEmpty() ? Database::embeddedPath() : settings.embeddedFile;
+    else
+        c.databaseUrl = db;
+    if (c.sqliteFile.isEmpty() && c.databaseUrl.isEmpty())
+        throw Exception(QStringLiteral("sqlite: needs a file path"));
+    QString pwFile = p.value(passwordFile);
+    if (pwFile.isEmpty())
+        pwFile = TIniFile(ServerSettings::fileName()).ReadString(QStringLiteral("Database"), QStringLiteral("PasswordFile"));
+    if (!pwFile.isEmpty())
+        c.password = firstLine(readFile(pwFile, "password file"));
+    c.pgSchema = p.value(pgSchema);
+    c.certFile = p.value(cert);
+    c.keyFile = p.value(key);
+    if (c.certFile.isEmpty() != c.keyFile.isEmpty())
+        throw Exception(QStringLiteral("TLS needs both --cert and --key"));
+    c.createSchema = p.isSet(createSchema);
+    c.demo = p.isSet(demo);
+    c.large = number(large, 1, 10000000, 0);
+    c.setupOnly = p.isSet(setupOnly);
+    c.maxRequestBytes = number(maxRequest, 1024, std::numeric_limits<int>::max(), c.maxRequestBytes);
+    c.sessionIdleSeconds = number(idle, 1, 365 * 24 * 3600, c.sessionIdleSeconds);
+    return c;
+}
+
+// A connection of the configured database. `raw`: a new SQLite file gets no
+// demo data (the set-up decides what it gets).
+QSqlDatabase openDatabase(const Config &c, bool raw)
+{
+    if (!c.databaseUrl.isEmpty()) {
+        QSqlDatabase db = Database::openPostgres(c.databaseUrl, c.password);
+        if (!c.pgSchema.isEmpty())
+            Schema::usePrivateSchema(db, c.pgSchema);
+        return db;
+    }
+    if (!raw)
+        return Database::openEmbedded(c.sqliteFile);
+    static int counter = 0;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                QStringLiteral("zelta-appserver-setup-%1").arg(++counter));
+    db.setDatabaseName(c.sqliteFile);
+    if (!db.open())
+        throw EDatabaseError(QStringLiteral("Cannot open the embedded database %1").arg(c.sqliteFile));
+    return db;
+}
+
+// --create-schema, --demo, --large: only into a database without tables.
+void setUp(const Config &c)
+{
+    if (!c.createSchema && !c.demo && c.large == 0)
+        return;
+    QSqlDatabase db = openDatabase(c, true);
+    try {
+        const Engine engine = SqlDialect::engineOf(db);
+        if (!Schema::existingTables(db).isEmpty()) {
+            say(stderr, QStringLiteral("The database has tables already: nothing created"));
+        } else {
+            Schema::createSchema(db, engine);
+            if (c.large > 0) {
+                DemoData::generateLarge(db, DemoData::kDemoEmployees, c.large);
+                say(stderr, QStringLiteral("Created the schema and the large data set (%1 unions)").arg(c.large));
+            } else if (c.demo) {
+                DemoData::generate(db);
+                say(stderr, QStringLiteral("Created the schema and the demo data"));
+            } else {
+                say(stderr, QStringLiteral("Created the schema"));
+            }
+        }
+    } catch (...) {
+        Database::close(db);
+        throw;
+    }
+    Database::close(db);
+}
+
+int run(int argc, char **argv)
+{
+    // Every thread inherits the blocked signals; the main thread waits for them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zelta-appserver"));
+    const Config c = parse(app);
+    setUp(c);
+    if (c.setupOnly)
+        return 0;
+    {
+        // Fail at start, not at the first client, when the database is not there.
+        QSqlDatabase probe = openDatabase(c, false);
+        Database::close(probe);
+    }
+
+    TlsIdentity tls;
+    if (!c.certFile.isEmpty()) {
+        tls.certificatePem = readFile(c.certFile, "certificate");
+        tls.privateKeyPem = readFile(c.keyFile, "private key");
+    }
+    RpcServiceOptions options;
+    options.serverName = QString::fromLatin1(LocalComponent::kRemoteProgId);
+    options.serverGuid = QString::fromLatin1(LocalComponent::kRemoteClassId);
+    options.maxRequestBytes = c.maxRequestBytes;
+    options.sessionIdleSeconds = c.sessionIdleSeconds;
+    options.log = [](const QString &line) { say(stderr, line); };
+    RpcService service(
+        [c] { return std::make_unique<AppServerCore>(openDatabase(c, false), c.limits); }, options);
+    const QString address = c.listen.contains(QLatin1Char(':')) ? QStringLiteral("[%1]:%2").arg(c.listen).arg(c.port)
+                                                                 : QStringLiteral("%1:%2").arg(c.listen).arg(c.port);
+    const int port = service.start(address, tls);
+    const QString where = c.listen.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(c.listen) : c.listen;
+    // The first line on standard output names the port (tests read it).
+    std::printf("listening on %s:%d %s\n", qPrintable(where), port, tls.enabled() ? "tls" : "plain");
+    std::fflush(stdout);
+    say(stderr, QStringLiteral("Serving %1 on %2:%3 (%4), database %5")
+                    .arg(options.serverName, where)
+                    .arg(port)
+                    .arg(tls.enabled() ? QStringLiteral("TLS") : QStringLiteral("no TLS"),
+                         c.databaseUrl.isEmpty() ? QStringLiteral("sqlite:") + c.sqliteFile : c.databaseUrl));
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    say(stderr, QStringLiteral("Stopping on signal %1").arg(received));
+    service.stop();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const Exception &e) {
+        say(stderr, QStringLiteral("zelta-appserver: %1").arg(e.message()));
+    } catch (const std::exception &e) {
+        say(stderr, QStringLiteral("zelta-appserver: %1").arg(QString::fromUtf8(e.what())));
+    }
+    return 1;
+}
