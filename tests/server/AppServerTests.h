@@ -535,6 +535,26 @@ private slots:
         }
     }
 
+    void statementTimeIsBounded()
+    {
+        if (!pg())
+            QSKIP("the embedded engine has no statement timeout");
+        ServerLimits limits;
+        limits.statementTimeoutMs = 200;
+        auto server = newServer(limits);
+        QCOMPARE(login(*server, QStringLiteral("ADMIN"), DemoData::demoPassword()), 0);
+        try {
+            server->GetRecords(QStringLiteral("DtsPTemporal"), QStringLiteral("SELECT pg_sleep(3) AS PAUSA"), {});
+            QFAIL("a three-second statement ran past a limit of 200 ms");
+        } catch (const EDatabaseError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("timeout")), qPrintable(e.message()));
+        }
+        QCOMPARE(int(server->GetRecords(QStringLiteral("DtsGnEmpre"), QString(),
+                                        {{QStringLiteral("PSM_COD_EMPR"), TFieldType::ftSmallint, Variant(qint16(1))}})
+                         .rows.size()),
+                 1);
+    }
+
     // --- bad input: a clear error each, and the server keeps serving --------
 
     void badRequests_data()
