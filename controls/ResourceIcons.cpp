@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStandardPaths>
 
 #include <array>
 
@@ -43,11 +44,22 @@ const IconEntry *findEntry(const QString &name)
 void ensureThemeFallback()
 {
     static const bool done = [] {
-        // Platforms without a desktop theme (offscreen, bare X) search only
-        // "hicolor"; the icon theme the product depends on is searched after it.
+        // Platforms without a desktop theme (offscreen, a bare X server) search
+        // neither the system's icon folders nor any theme: add the folders and
+        // the icon theme the product depends on.
+        QStringList paths = QIcon::themeSearchPaths();
+        const QStringList system = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                             QStringLiteral("icons"), QStandardPaths::LocateDirectory);
+        for (const QString &dir : system)
+            if (!paths.contains(dir))
+                paths << dir;
+        QIcon::setThemeSearchPaths(paths);
+        const QString ours = QStringLiteral("Adwaita");
+        if (QIcon::themeName().isEmpty())
+            QIcon::setThemeName(ours);
         const QString fallback = QIcon::fallbackThemeName();
         if (fallback.isEmpty() || fallback == QLatin1String("hicolor"))
-            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+            QIcon::setFallbackThemeName(ours);
         return true;
     }();
     (void)done;
