@@ -1,0 +1,280 @@
+#pragma once
+// TfrmFormaMaestro: the base form of every screen. It carries the toolbar,
+// the company selector, the grid and record panel, the audit fields, the
+// status bar and the menus every screen shares, and it owns the screen's
+// connection to the application server.
+//
+// Showing the form runs its start-up (FormCreate): the session values, the
+// connection and the login, the launch token and the handshake with the host,
+// the rights and the company list, and the first opening of the main dataset.
+// An error of the start-up leaves the show call and the form stays hidden;
+// errors while the user works reach AppException through the application
+// object.
+
+#include "companions/CompanionLibraries.h"
+#include "controls/UZNavegador.h"
+#include "data/DataSource.h"
+#include "data/USClientDataSet.h"
+#include "data/USDCOMConnection.h"
+#include "data/ZDatasetLog.h"
+#include "framework/LoginRequest.h"
+#include "framework/ProfileString.h"
+#include "platform/MasterFormSizing.h"
+
+#include <QColor>
+#include <QCursor>
+#include <QSet>
+#include <QStringList>
+#include <QWidget>
+
+class QAction;
+class QFrame;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QScrollArea;
+class QToolBar;
+class QToolButton;
+class TDBRadioGroup;
+class TDBReadOnlyEdit;
+class TDBText;
+class TMasterGrid;
+class TNotesButton;
+class TZSDBQbe;
+class TZsCmbCodigo;
+
+// A dataset whose before-post event a descendant redirected, with the handler
+// it had before.
+struct TBeforePostEntry {
+    TDataSet *DataSet = nullptr;
+    TDataSetNotifyEvent Anterior;
+};
+
+class TfrmFormaMaestro : public QWidget, public IMasterFormSizing {
+    Q_OBJECT
+public:
+    explicit TfrmFormaMaestro(QWidget *parent = nullptr);
+    ~TfrmFormaMaestro() override;
+
+    // --- components -----------------------------------------------------------
+    QFrame *GridPanel1 = nullptr;
+    QFrame *PnlMenu = nullptr;
+    QFrame *PnlZelta = nullptr;
+    QLabel *ImgZelta = nullptr;
+    QToolButton *SpdBttnCorreo = nullptr;
+    QToolButton *SpeedButton2 = nullptr;
+    QToolButton *SpeedButton4 = nullptr;
+    QToolButton *spbReporte = nullptr;
+    QToolButton *spbPreview = nullptr;
+    TZNavegador *ZNvgdrFrm = nullptr;
+    TZSDBQbe *DBQbe1 = nullptr;
+    QToolButton *SpeedButton1 = nullptr;
+    QToolButton *SpdBttnGraph = nullptr;
+    TNotesButton *NotasZelta = nullptr;
+    QToolButton *SpdBttnReportes = nullptr;
+    QToolButton *SpBAyuda = nullptr;
+    QToolButton *SpExportaExcel = nullptr;
+    QToolButton *spAccessExport = nullptr;
+    QToolButton *SBReglas = nullptr;
+    QToolButton *SBReglasInactivo = nullptr;
+    TZsCmbCodigo *cmbEmpresa = nullptr;
+    QFrame *PnlFiltQbe = nullptr;
+    QToolBar *ToolBar1 = nullptr;
+    QToolButton *TBtnFiltro = nullptr;
+    QMenu *PpFiltro = nullptr;
+    QToolButton *SpFiltroFecha = nullptr;
+    QFrame *PnlFecFilt = nullptr;
+    QFrame *PnlGrdFrm = nullptr;
+    TMasterGrid *DBGFrm = nullptr;
+    QScrollArea *ScBFrm = nullptr;
+    QFrame *pnlAuditor = nullptr;
+    TDBReadOnlyEdit *DBEUsuario = nullptr;
+    TDBReadOnlyEdit *DBEFecha = nullptr;
+    TDBRadioGroup *dbrgAuditor = nullptr;
+    QFrame *PnlStatus = nullptr;
+    QLabel *Panel4 = nullptr;
+    QLabel *PD = nullptr;
+    QFrame *pnlEmpresa = nullptr;
+    TDBText *dbtEmpresa = nullptr;
+    QLabel *pnlUsuario = nullptr;
+    QLabel *pnlPrograma = nullptr;
+    QFrame *pnlMotor = nullptr;
+    QMenuBar *MMnFrm = nullptr;
+    QMenu *PpMGrilla = nullptr;
+    QObject *ApplicationEvents = nullptr;
+
+    // Menu items of the form description.
+    QMenu *Archivo1 = nullptr;
+    QAction *PresentacionPreliminar1 = nullptr;
+    QAction *PrepararPagina1 = nullptr;
+    QAction *Imprimir1 = nullptr;
+    QAction *GenerarReportes1 = nullptr;
+    QMenu *Edicion1 = nullptr;
+    QAction *SpbCortar = nullptr;
+    QAction *spCopiar = nullptr;
+    QAction *SpbPegar = nullptr;
+    QAction *QBE1 = nullptr;
+    QAction *Tabla1 = nullptr;
+    QMenu *BorradoenGrupo1 = nullptr;
+    QAction *LogRegistro1 = nullptr;
+    QAction *LogGeneral1 = nullptr;
+    QMenu *ActualizacionenGrupo1 = nullptr;
+    QAction *LogRegistro2 = nullptr;
+    QAction *LogGeneral2 = nullptr;
+    QMenu *Exportar1 = nullptr;
+    QAction *Texto1 = nullptr;
+    QAction *MnuIExportXML = nullptr;
+    QMenu *Herramientas1 = nullptr;
+    QMenu *Ayuda2 = nullptr;
+    QAction *Ayuda1 = nullptr;
+    QAction *N5 = nullptr;            // separator before the calculator
+    QAction *Calculadora1 = nullptr;
+    QAction *AcercadeZelta1 = nullptr;
+    QAction *InfoBde = nullptr;
+    // Grid popup.
+    QAction *ColorFoco1 = nullptr;
+    QAction *DesactivarColores1 = nullptr;
+    QAction *ColoresDefault1 = nullptr;
+    QAction *ColorFilaA1 = nullptr;
+    QAction *ColorFilaB1 = nullptr;
+
+    // Menu items added at show time (null before).
+    QAction *ExportaraExcel1 = nullptr;
+    QAction *ExportaraMSAccess1 = nullptr;
+    QAction *Correo2 = nullptr;
+    QMenu *Reportes1 = nullptr;
+    QMenu *Graficas1 = nullptr;
+    QMenu *CombinacionWord1 = nullptr;
+    QAction *SumatoriaColumna1 = nullptr;
+    QAction *zzz1 = nullptr;
+
+    // Non-visual components.
+    TDataSource dtsFrm;
+    SDCOMConnection DCOMCnction;
+    SClientDataSet CdsGnEmpre;
+    TDataSource DtsGnEmpre;
+    SClientDataSet CdsTemporal;
+    SClientDataSet CdsGnUempr;
+    SClientDataSet CdsTmpExpExcel;
+    TZDatasetLog ZDtstLgFrm;
+
+    // The text export's save dialog.
+    struct TSaveDialogSettings {
+        QString DefaultExt;
+        QString Title;
+    } Exportar;
+
+    // --- fields ---------------------------------------------------------------
+    QString gStSvrVersion;
+    QString gStSvrDate;
+    // Workflow state (null until a record follows a case).
+    Variant FWFRegExis, FWFCodEmpl, FCodProc, FCasCont, FCodFluj, FWFNewCasCont;
+    bool FWFVerFile = false, FWFLecFile = false, FWFCarFile = false, FWFEliFile = false;
+    bool GBoUseWorkFlowW = false;
+    // Updatable fields of the main dataset.
+    QStringList Lista;
+    std::vector<TBeforePostEntry> ListaBeforePost;
+    // True from show time until the first query has built the dynamic submenus.
+    bool Bandera = false;
+    // Audit-date filter controls, created at show time.
+    QLineEdit *EdtFecIfil = nullptr;
+    QLineEdit *EdtFecFfil = nullptr;
+    QToolButton *SpFecFiltr = nullptr;
+    QString gStSqlExcel;
+    TClientDataSet *CdsExpExcel = nullptr;
+    // The login's answer as the start-up read it.
+    const TLoginAnswer &Respuesta() const { return m_respuesta; }
+
+    // The companion libraries this form loaded, kept for the life of the form.
+    TCompanionLibraries &Companions() { return m_companions; }
+    Libraries::THandle gHZOpError() const { return m_companions.Handle(TCompanion::Error); }
+    Libraries::THandle gHZOprGrafica() const { return m_companions.Handle(TCompanion::Grafica); }
+    Libraries::THandle gHZOpDReport() const { return m_companions.Handle(TCompanion::DReport); }
+    Libraries::THandle gHZOpGnFunci() const { return m_companions.Handle(TCompanion::GnFunci); }
+    Libraries::THandle gHZOpCorreo() const { return m_companions.Handle(TCompanion::Correo); }
+    Libraries::THandle gHZOpManRepo() const { return m_companions.Handle(TCompanion::ManRepo); }
+    // Where the form looks for the companion libraries (tests point it elsewhere).
+    void SetCompanionFileNames(TCompanionLibraries::FileNameOf fileNameOf);
+
+    // The screen's main dataset: the one the query-by-example button queries.
+    TClientDataSet *MainDataSet() const;
+
+    // Caption of the hint panel when no hint is shown.
+    static QString DefaultHintCaption();
+
+    // --- handlers -------------------------------------------------------------
+    // Show-time set-up; descendants run their preparations and then call it.
+    virtual void FormCreate(QObject *Sender);
+    // Offers to save changed grid colours and tells the server the program is left.
+    void FormClose(QObject *Sender);
+    void FormDestroy(QObject *Sender);
+    // Tab moves to the next control (Shift+Tab the previous one) unless the
+    // focus is in a grid. True when the key was consumed.
+    bool FormKeyPress(QObject *Sender, QKeyEvent *Key);
+    void cmbEmpresaChange(QObject *Sender);
+    // Reports an error through the error library; E null: no exception object.
+    void AppException(QObject *Sender, const Exception *E);
+    void MostrarAyuda(QObject *Sender);
+    void ObjectMouseEnter(QObject *Sender);
+    void ObjectMouseLeave(QObject *Sender);
+    void CambiarAltura(int Alto) override;
+    void CambiarTamano(int Alto, int Ancho) override;
+
+    // The main dataset's chained events: their own work, then the handler the
+    // dataset had before.
+    void AfterOpenMaestro(TDataSet &DataSet);
+    void BeforeDeleteMaestro(TDataSet &DataSet);
+
+    // Colour of the status panels for the company in use.
+    static QColor StatusPanelColor(bool ownCompany);
+
+protected:
+    // Showing the form runs FormCreate first; its errors leave the call.
+    void setVisible(bool visible) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildLayout();
+    void BuildToolbar(QWidget *area);
+    void BuildMenus();
+    void BuildStatusBar(QWidget *area);
+    void BuildDataComponents();
+    void WatchHint(QWidget *control);
+
+    void PrepararControles();
+    void LeerSesion();
+    void ConfigurarConexion();
+    void ConectarEventos();
+    int Login();
+    QString TomarTokenRegistro();
+    bool Handshake();
+    void AplicarDerechos();
+    void AplicarDerechosNavegador(TZNavegador *navegador, const TRightsEffect &efecto, bool enPanel);
+    void LlenarEmpresas();
+    void AsignarFormatoFecha();
+    void PrimeraApertura();
+    void CrearMenusDinamicos();
+    void LlenarPopupGrilla();
+    void CrearFiltroFecha();
+    void MostrarInfoBase();
+    void ColorearPaneles();
+    void AsignaEmpresa();
+    void ReiniciarCursor();
+    quintptr WindowHandle();
+
+    TCompanionLibraries m_companions;
+    TLoginAnswer m_respuesta;
+    int m_posicionTipo = -1;
+    QString m_perfilLanzamiento;
+    QSet<QObject *> m_hintControls;
+    TDataSetNotifyEvent m_afterOpenAnterior;
+    TDataSetNotifyEvent m_beforeDeleteAnterior;
+    TDataSet *m_encadenado = nullptr;
+    QCursor m_cursorAyuda;
+    bool m_startingUp = false;
+    bool m_eventosConectados = false;
+};
