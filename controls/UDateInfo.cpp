@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QLinearGradient>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -23,6 +24,9 @@ const QColor kNeighbourDays(192, 192, 192);
 TZeltaMonthCalendar::TZeltaMonthCalendar(QWidget *parent) : QCalendarWidget(parent)
 {
     setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // The suite speaks Spanish; one letter per day fits the bold font.
+    setLocale(QLocale(QLocale::Spanish, QLocale::Colombia));
+    setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     setGridVisible(false);
     QFont bold = font();
     bold.setBold(true);
