@@ -91,6 +91,9 @@ public:
         if (!all.contains(QStringLiteral("--port")))
             all << QStringLiteral("--port") << QString::number(m_port);
         m_process->setArguments(all);
+        // The log goes to a file: a pipe nobody reads while the test waits
+        // on its own threads would fill up and stop the daemon.
+        m_process->setStandardErrorFile(m_logDir.filePath(QStringLiteral("appserver.log")), QIODevice::Append);
         m_process->start();
         if (!m_process->waitForStarted(10000))
             return QStringLiteral("zelta-appserver did not start: ") + m_process->errorString();
@@ -98,7 +101,7 @@ public:
         while (!out.contains('\n')) {
             if (!m_process->waitForReadyRead(120000)) {
                 m_process->waitForFinished(1000);
-                return QStringLiteral("zelta-appserver gave no port: ") + QString::fromLocal8Bit(m_stderr + m_process->readAllStandardError());
+                return QStringLiteral("zelta-appserver gave no port: ") + QString::fromLocal8Bit(log());
             }
             out += m_process->readAllStandardOutput();
         }
@@ -120,26 +123,20 @@ public:
                 m_process->waitForFinished(5000);
             }
         }
-        if (m_process)
-            m_stderr += m_process->readAllStandardError();
         m_process.reset();
-        return m_stderr;
+        return log();
     }
 
     bool running() const { return m_process && m_process->state() == QProcess::Running; }
     int port() const { return m_port; }
     QString computerName() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
-    QByteArray log()
-    {
-        if (m_process)
-            m_stderr += m_process->readAllStandardError();
-        return m_stderr;
-    }
+    // Everything the daemon logged so far (every start of this object).
+    QByteArray log() const { return readAll(m_logDir.filePath(QStringLiteral("appserver.log"))); }
 
 private:
     std::unique_ptr<QProcess> m_process;
     int m_port = 0;   // 0 until the first start; a restart keeps the port
-    QByteArray m_stderr;
+    QTemporaryDir m_logDir;
 };
 
 } // namespace RpcFixture

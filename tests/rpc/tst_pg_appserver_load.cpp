@@ -1,0 +1,220 @@
+// zelta-appserver on PostgreSQL under load: 50 concurrent sessions, each 200
+// mixed requests (a union with its six details, then one edit applied), over
+// loopback. Every session also bumps one shared counter row, so editors
+// collide: a collision must come back as a reconcile error, and the counter
+// must end at exactly the number of applies the server accepted (no lost
+// update). Prints requests per second and the 99th-percentile latency.
+
+#include "RpcFixture.h"
+
+#include "platform/Exceptions.h"
+#include "rpc/RemoteAppServer.h"
+#include "server/LocalComponent.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+using namespace RpcFixture;
+
+namespace {
+
+constexpr int kSessions = 50;
+constexpr int kRequestsPerSession = 200;
+constexpr int kRequestsPerRound = 8;   // union, six details, one apply
+constexpr int kRounds = kRequestsPerSession / kRequestsPerRound;
+static_assert(kRounds * kRequestsPerRound == kRequestsPerSession);
+
+const char *const kDetails[] = {"DtsPBpSindo", "DtsPBpSindl", "DtsPBpSindr",
+                                "DtsPBpSinda", "DtsPBpSindv", "DtsPBpSindc"};
+
+QString unionSql(int unionNo)
+{
+    return QStringLiteral("SELECT * FROM BP_SINDI WHERE COD_EMPR = 1 AND RMT_SIND = %1").arg(unionNo);
+}
+
+// The row with RES_CREA set to `value`, as a one-row delta.
+Delta edit(const DataPacket &packet, const Row &row, const QString &value)
+{
+    const int column = packet.indexOf(QStringLiteral("RES_CREA"));
+    Delta d;
+    d.fields = packet.fields;
+    DeltaRow change{TUpdateKind::ukModify, row, row};
+    change.current[std::size_t(column)] = Variant(value);
+    d.rows.push_back(std::move(change));
+    return d;
+}
+
+struct SessionResult {
+    std::vector<qint64> latenciesNs;
+    int ownApplies = 0;
+    int sharedApplied = 0;
+    int conflicts = 0;
+    QString error;   // the first unexpected error
+};
+
+} // namespace
+
+class TstPgAppserverLoad : public QObject {
+    Q_OBJECT
+
+    Daemon m_daemon;
+    bool m_failed = false;
+
+    RemoteOptions options() const
+    {
+        RemoteOptions o;
+        o.host = QStringLiteral("127.0.0.1");
+        o.port = m_daemon.port();
+        o.serverName = QString::fromLatin1(LocalComponent::kRemoteProgId);
+        return o;
+    }
+
+    static void session(const RemoteOptions &options, int index, SessionResult &out)
+    {
+        try {
+            RemoteAppServer server(options);
+            server.connect();
+            if (login(server, QStringLiteral("ADMIN"), DemoData::demoPassword()) != 0)
+                throw Exception(QStringLiteral("login refused"));
+            const int own = index + 2;   // unions 2.. are each edited by one session only
+            DataPacket ownPacket = server.GetRecords(QStringLiteral("DtsPBpSindi"), unionSql(own), {});
+            if (ownPacket.rows.size() != 1)
+                throw Exception(QStringLiteral("union %1 not found").arg(own));
+            Row ownRow = ownPacket.rows[0];
+            QElapsedTimer t;
+            auto timed = [&](auto &&request) {
+                t.start();
+                request();
+                out.latenciesNs.push_back(t.nsecsElapsed());
+            };
+            for (int round = 0; round < kRounds; ++round) {
+                DataPacket shared;
+                timed([&] { shared = server.GetRecords(QStringLiteral("DtsPBpSindi"), unionSql(1), {}); });
+                for (const char *detail : kDetails)
+                    timed([&] { server.GetRecords(QString::fromLatin1(detail), QString(), unionParams(1, 1)); });
+                if (round % 2 == 0) {
+                    const Delta d = edit(ownPacket, ownRow, QString::number(out.ownApplies + 1));
+                    ReconcileErrors errors;
+                    timed([&] { errors = server.ApplyUpdates(QStringLiteral("DtsPBpSindi"), unionSql(own), d, -1); });
+                    if (!errors.empty())
+                        throw Exception(QStringLiteral("own row rejected: ") + errors[0].message);
+                    ++out.ownApplies;
+                    ownRow = d.rows[0].current;
+                } else {
+                    const int col = shared.indexOf(QStringLiteral("RES_CREA"));
+                    const Row &row = shared.rows.at(0);
+                    const Delta d = edit(shared, row, QString::number(row[std::size_t(col)].toString().toInt() + 1));
+                    ReconcileErrors errors;
+                    timed([&] { errors = server.ApplyUpdates(QStringLiteral("DtsPBpSindi"), unionSql(1), d, -1); });
+                    if (errors.empty())
+                        ++out.sharedApplied;
+                    else if (errors[0].message.contains(QStringLiteral("another user")))
+                        ++out.conflicts;
+                    else
+                        throw Exception(QStringLiteral("shared row rejected: ") + errors[0].message);
+                }
+            }
+        } catch (const Exception &e) {
+            out.error = e.message();
+        } catch (const std::exception &e) {
+            out.error = QString::fromUtf8(e.what());
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariable("ZELTA_TEST_PG") != QLatin1String("1"))
+            QSKIP("PostgreSQL tests need ZELTA_TEST_PG=1 and the PG* variables of a running cluster");
+        const QString url = QStringLiteral("postgresql://%1@%2:%3/%4")
+                                .arg(qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGHOST"),
+                                     qEnvironmentVariable("PGPORT"), qEnvironmentVariable("PGDATABASE"));
+        const QString schema = QStringLiteral("zt_load_%1").arg(QCoreApplication::applicationPid());
+        const QString error = m_daemon.start({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--database"),
+                                              url, QStringLiteral("--pg-schema"), schema, QStringLiteral("--large"),
+                                              QString::number(kSessions + 1)});
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
+    void fiftySessionsLoseNoUpdate()
+    {
+        const RemoteOptions o = options();
+        RemoteAppServer probe(o);
+        probe.connect();
+        QCOMPARE(login(probe, QStringLiteral("ADMIN"), DemoData::demoPassword()), 0);
+        auto counter = [&] {
+            const DataPacket p = probe.GetRecords(QStringLiteral("DtsPBpSindi"), unionSql(1), {});
+            return p.rows.at(0)[std::size_t(p.indexOf(QStringLiteral("RES_CREA")))].toString().toInt();
+        };
+        const int before = counter();
+
+        std::vector<SessionResult> results(kSessions);
+        std::vector<std::thread> threads;
+        QElapsedTimer wall;
+        wall.start();
+        for (int i = 0; i < kSessions; ++i)
+            threads.emplace_back([&o, &results, i] { session(o, i, results[std::size_t(i)]); });
+        for (std::thread &t : threads)
+            t.join();
+        const double seconds = double(wall.nsecsElapsed()) / 1e9;
+
+        std::vector<qint64> latencies;
+        int shared = 0, conflicts = 0;
+        for (int i = 0; i < kSessions; ++i) {
+            const SessionResult &r = results[std::size_t(i)];
+            QVERIFY2(r.error.isEmpty(), qPrintable(QStringLiteral("session %1: %2").arg(i).arg(r.error)));
+            QCOMPARE(int(r.latenciesNs.size()), kRequestsPerSession);
+            latencies.insert(latencies.end(), r.latenciesNs.begin(), r.latenciesNs.end());
+            shared += r.sharedApplied;
+            conflicts += r.conflicts;
+            // Each session's own row holds the number of its applies.
+            const DataPacket own = probe.GetRecords(QStringLiteral("DtsPBpSindi"), unionSql(i + 2), {});
+            QCOMPARE(own.rows.at(0)[std::size_t(own.indexOf(QStringLiteral("RES_CREA")))].toString(),
+                     QString::number(r.ownApplies));
+        }
+        // Every accepted bump of the shared counter is in it, and no other.
+        const int lost = before + shared - counter();
+        QCOMPARE(lost, 0);
+        QVERIFY(shared > 0);
+
+        std::sort(latencies.begin(), latencies.end());
+        const double p99 = double(latencies[std::size_t(double(latencies.size()) * 0.99)]) / 1e6;
+        const double p50 = double(latencies[latencies.size() / 2]) / 1e6;
+        qInfo().noquote() << QStringLiteral("load: %1 sessions x %2 requests in %3 s: %4 requests/s, p50 %5 ms, "
+                                            "p99 %6 ms, shared applies %7, conflicts %8, lost updates %9")
+                                 .arg(kSessions)
+                                 .arg(kRequestsPerSession)
+                                 .arg(seconds, 0, 'f', 2)
+                                 .arg(double(latencies.size()) / seconds, 0, 'f', 0)
+                                 .arg(p50, 0, 'f', 2)
+                                 .arg(p99, 0, 'f', 2)
+                                 .arg(shared)
+                                 .arg(conflicts)
+                                 .arg(lost);
+        QVERIFY(m_daemon.running());
+    }
+
+    void cleanup()
+    {
+        m_failed = m_failed || QTest::currentTestFailed();
+    }
+
+    void cleanupTestCase()
+    {
+        const QByteArray log = m_daemon.stop();
+        if (m_failed)
+            qWarning().noquote() << "zelta-appserver's log ends with:\n" << log.right(4000);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    TstPgAppserverLoad test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_pg_appserver_load.moc"
