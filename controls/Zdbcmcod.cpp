@@ -303,7 +303,7 @@ void TDBCmbCodigoBox::showPopup()
 void TDBCmbCodigoBox::keyPressEvent(QKeyEvent *event)
 {
     bool refused = false;
-    Application().guard(
+    const bool ran = Application().guard(
         [&] {
             const int key = event->key();
             const QString text = event->text();
@@ -334,7 +334,8 @@ void TDBCmbCodigoBox::keyPressEvent(QKeyEvent *event)
                 m_link.Edit();
         },
         this);
-    if (refused) {
+    // A key whose editing failed (a before-edit handler refused) goes no further.
+    if (refused || !ran) {
         event->accept();
         return;
     }
