@@ -1,16 +1,22 @@
 #include "host/FrmAdmon.h"
 
+#include "host/FrmLogin.h"
+#include "host/ModuleHost.h"
+#include "host/ModuleLaunch.h"
 #include "platform/Application.h"
 #include "platform/Prompt.h"
 #include "platform/gui/HostChannel.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 TFrmAdmon::TFrmAdmon(QWidget *parent) : QMainWindow(parent)
 {
@@ -32,6 +38,7 @@ TFrmAdmon::TFrmAdmon(QWidget *parent) : QMainWindow(parent)
 
     m_pnlModulo = new QWidget(this);
     m_pnlModulo->setObjectName(QStringLiteral("PnlModulo"));
+    m_pnlModulo->installEventFilter(this);
     auto *layout = new QVBoxLayout(m_pnlModulo);
     layout->setContentsMargins(0, 0, 0, 0);
     m_lblBienvenida = new QLabel(QStringLiteral("Zelta HCM\nBienestar de Personal"), m_pnlModulo);
@@ -46,14 +53,145 @@ TFrmAdmon::TFrmAdmon(QWidget *parent) : QMainWindow(parent)
 
     statusBar()->setObjectName(QStringLiteral("PnlStatus"));
     statusBar()->showMessage(QStringLiteral("Listo"));
+
+    m_exportsProvider = [] { return ModuleExports::Resolve(); };
+    m_loginProvider = [this] { return askLogin(); };
+    m_ultimoLogin = LoginData::Initial();
+}
+
+TFrmAdmon::~TFrmAdmon()
+{
+    CerrarModulo();
+}
+
+void TFrmAdmon::setExportsProvider(std::function<TModuleExports()> provider)
+{
+    m_exportsProvider = std::move(provider);
+}
+
+void TFrmAdmon::setLoginProvider(std::function<std::optional<TLoginData>()> provider)
+{
+    m_loginProvider = std::move(provider);
+}
+
+bool TFrmAdmon::ModuloCargado() const
+{
+    return m_modulo && m_modulo->Loaded();
+}
+
+std::optional<TLoginData> TFrmAdmon::askLogin()
+{
+    TFrmLogin dlg(this);
+    TLoginData previo = m_ultimoLogin;
+    previo.clave.clear();
+    dlg.setLogin(previo);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.login();
 }
 
 void TFrmAdmon::SindicatosClick()
 {
-    // The unions screen is not part of this build yet: say so instead of failing.
-    Prompt::message(QStringLiteral("Zelta"),
-                    QStringLiteral("El módulo de Sindicatos no está instalado."),
-                    TMsgDlgType::Information, mbOK);
+    CerrarModulo();
+    const std::optional<TLoginData> login = m_loginProvider();
+    if (!login)
+        return;
+    Lanzar(*login);
+}
+
+bool TFrmAdmon::LanzarDemo()
+{
+    return Lanzar(LoginData::Demo());
+}
+
+bool TFrmAdmon::Lanzar(const TLoginData &login)
+{
+    CerrarModulo();
+    m_ultimoLogin = login;
+    m_ultimoLogin.clave.clear();
+    statusBar()->showMessage(QStringLiteral("Iniciando Sindicatos ..."));
+
+    TLaunchResult r;
+    try {
+        if (!m_modulo)
+            m_modulo = std::make_unique<TModuleHost>(m_exportsProvider());
+        r = ModuleLaunch::Launch(*m_modulo, login, HostChannel::windowIdOf(this));
+    } catch (const Exception &e) {
+        r.error = e.message();
+    } catch (const std::exception &e) {
+        r.error = QString::fromLocal8Bit(e.what());
+    }
+    if (r.ventana == 0) {
+        statusBar()->showMessage(QStringLiteral("Sindicatos no se pudo iniciar"));
+        Prompt::message(QStringLiteral("Zelta"), r.error, TMsgDlgType::Error, mbOK);
+        return false;
+    }
+    embed(r.ventana);
+    if (!m_pantalla) {
+        statusBar()->showMessage(QStringLiteral("Sindicatos no se pudo iniciar"));
+        Prompt::message(QStringLiteral("Zelta"),
+                        QStringLiteral("No se encontró la ventana de la pantalla de Sindicatos."),
+                        TMsgDlgType::Error, mbOK);
+        CerrarModulo();
+        return false;
+    }
+    statusBar()->showMessage(QStringLiteral("Sindicatos - %1").arg(login.usuario.trimmed()));
+    return true;
+}
+
+void TFrmAdmon::embed(quintptr windowId)
+{
+    QWidget *pantalla = HostChannel::windowById(windowId);
+    m_pantallaPropia = false;
+    if (!pantalla) {
+        // A window of another toolkit instance: wrap it in a container.
+        if (QWindow *foreign = QWindow::fromWinId(WId(windowId))) {
+            pantalla = QWidget::createWindowContainer(foreign, m_pnlModulo);
+            m_pantallaPropia = true;
+        }
+    }
+    if (!pantalla)
+        return;
+    pantalla->setParent(m_pnlModulo, Qt::Widget);
+    m_pnlModulo->layout()->addWidget(pantalla);
+    m_lblBienvenida->hide();
+    pantalla->show();
+    m_pantalla = pantalla;
+    forwardSize();
+}
+
+void TFrmAdmon::forwardSize()
+{
+    if (m_modulo && m_modulo->Loaded())
+        m_modulo->Resize(m_pnlModulo->height(), m_pnlModulo->width());
+}
+
+void TFrmAdmon::CerrarModulo()
+{
+    QPointer<QWidget> pantalla = m_pantalla;
+    m_pantalla = nullptr;
+    if (pantalla)
+        m_pnlModulo->layout()->removeWidget(pantalla);
+    if (m_modulo)
+        m_modulo->Unload();
+    // The module frees its own form; a container of the host's is the host's.
+    if (pantalla && m_pantallaPropia)
+        delete pantalla.data();
+    m_pantallaPropia = false;
+    m_lblBienvenida->show();
+}
+
+bool TFrmAdmon::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == m_pnlModulo && e->type() == QEvent::Resize)
+        forwardSize();
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void TFrmAdmon::closeEvent(QCloseEvent *e)
+{
+    CerrarModulo();
+    QMainWindow::closeEvent(e);
 }
 
 bool TFrmAdmon::event(QEvent *e)
@@ -73,6 +211,10 @@ bool TFrmAdmon::event(QEvent *e)
         statusBar()->showMessage(message == HostMessage::Launched
                                      ? QStringLiteral("Pantalla iniciada desde el menú")
                                      : QStringLiteral("Pantalla abierta desde otra pantalla"));
+    } else if (message == HostMessage::Terminate) {
+        // The screen refused to run: unload it and end, once the call that
+        // sent this is over.
+        QTimer::singleShot(0, this, &QWidget::close);
     }
     emit hostMessageReceived(message, m_lastWindow);
     return true;

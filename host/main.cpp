@@ -1,12 +1,30 @@
 // zelta-host: the suite's main window.
 #include "host/FrmAdmon.h"
+#include "host/HostLogin.h"
 #include "platform/Application.h"
 #include "platform/gui/QtPrompt.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QPainter>
 #include <QTimer>
 #include <cstdio>
+
+namespace {
+
+// The main window, with the dialog in front of it drawn over it when one is open.
+QPixmap picture(TFrmAdmon &frm)
+{
+    QPixmap pm = frm.grab();
+    if (QWidget *dialog = QApplication::activeModalWidget(); dialog && dialog != &frm) {
+        QPainter p(&pm);
+        const QPixmap d = dialog->grab();
+        p.drawPixmap((pm.width() - d.width()) / 2, (pm.height() - d.height()) / 2, d);
+    }
+    return pm;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -17,6 +35,10 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Zelta: the suite's main window"));
     parser.addHelpOption();
+    const QCommandLineOption demo(
+        QStringLiteral("demo"),
+        QStringLiteral("Log in as the demo user on the embedded demo database and open the unions screen."));
+    parser.addOption(demo);
     const QCommandLineOption screenshot(
         QStringLiteral("screenshot"),
         QStringLiteral("Save a picture of the main window to <file> once it is shown, then quit."),
@@ -29,19 +51,24 @@ int main(int argc, char **argv)
     // A screen that refuses to run asks the application to quit.
     QObject::connect(&Application(), &TZApplication::terminateRequested, &app,
                      &QCoreApplication::quit, Qt::QueuedConnection);
+    HostLogin::PrepararServidor();
 
     TFrmAdmon frm;
-    frm.resize(1024, 700);
+    frm.resize(1280, 800);
     frm.show();
 
     if (parser.isSet(screenshot)) {
+        // Started before the demo login, so it also catches a message box the
+        // login leaves open.
         const QString file = parser.value(screenshot);
-        QTimer::singleShot(300, &frm, [&frm, file] {
-            const bool saved = frm.grab().save(file);
+        QTimer::singleShot(parser.isSet(demo) ? 1500 : 300, &frm, [&frm, file] {
+            const bool saved = picture(frm).save(file);
             if (!saved)
                 std::fprintf(stderr, "zelta-host: cannot save the picture to %s\n", qPrintable(file));
             QCoreApplication::exit(saved ? 0 : 1);
         });
     }
+    if (parser.isSet(demo))
+        QTimer::singleShot(0, &frm, [&frm] { frm.LanzarDemo(); });
     return app.exec();
 }

@@ -15,6 +15,12 @@ constexpr int UserBase = 0x0400;
 constexpr int Launched = UserBase + 5;
 // The screen was opened on given records by another screen.
 constexpr int Linked = UserBase + 6;
+// The screen refused to run and asks the application to end (the standard
+// quit request). A module that is a library of its own has its own
+// application object, so it forwards that object's termination request to
+// the host's window (TZApplication::Handle) with this message; the host then
+// unloads the screen and ends.
+constexpr int Terminate = UserBase + 7;
 } // namespace HostMessage
 
 class THostMessageEvent : public QEvent {
