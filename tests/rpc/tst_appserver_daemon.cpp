@@ -1,0 +1,134 @@
+// zelta-appserver as a process on 127.0.0.1: TLS from its certificate and
+// key, the module's connection reaching it, a stop between a post and its
+// apply, refusal of bad options, and its log without values.
+
+#include "RpcFixture.h"
+
+#include "data/USDCOMConnection.h"
+#include "platform/Exceptions.h"
+#include "rpc/RemoteAppServer.h"
+#include "rpc/RemoteTransport.h"
+#include "server/LocalComponent.h"
+#include "TempRoot.h"
+
+using namespace RpcFixture;
+
+class TstAppserverDaemon : public QObject {
+    Q_OBJECT
+
+    TempRoot m_root;
+    QTemporaryDir m_dir;
+    Daemon m_daemon;
+
+    QStringList daemonArgs() const
+    {
+        return {QStringLiteral("--database"), QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("zelta.db")),
+                QStringLiteral("--cert"), m_dir.filePath(QStringLiteral("server.pem")), QStringLiteral("--key"),
+                m_dir.filePath(QStringLiteral("server.key"))};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        const QString certError = makeCertificate(m_dir.path());
+        QVERIFY2(certError.isEmpty(), qPrintable(certError));
+        m_root.write(QStringLiteral("appclient.ini"),
+                     "[Remote]\nCaFile=" + m_dir.filePath(QStringLiteral("server.pem")).toUtf8() + "\n");
+        LocalComponent::RegisterServerClasses();
+        InstallRemoteTransport();
+        QStringList args = daemonArgs();
+        args << QStringLiteral("--port") << QStringLiteral("0");
+        const QString error = m_daemon.start(args);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
+    void postStopRestartApply()
+    {
+        SDCOMConnection conn;
+        conn.SetServerName(QString::fromLatin1(LocalComponent::kRemoteProgId));
+        conn.SetComputerName(m_daemon.computerName());
+        conn.Open();
+        QCOMPARE(login(conn.AppServer(), QStringLiteral("ADMIN"), DemoData::demoPassword()), 0);
+        auto ds = dataset(conn, QStringLiteral("DtsPBpSindr"), QString(), unionParams(1, 1));
+        QVERIFY(ds->RecordCount() > 0);
+        const Variant branch = ds->FieldByName(QStringLiteral("RMT_REGI")).Value();
+        ds->Edit();
+        ds->FieldByName(QStringLiteral("DIR_REGI")).SetAsString(QStringLiteral("CARRERA 7 # 12-34"));
+        ds->Post();
+
+        m_daemon.stop();
+        QVERIFY_THROWS_EXCEPTION(ERemoteConnection, ds->ApplyUpdates(0));
+        QCOMPARE(ds->ChangeCount(), 1);
+
+        QStringList args = daemonArgs();
+        args << QStringLiteral("--port") << QString::number(m_daemon.port());
+        const QString error = m_daemon.start(args);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(ds->ApplyUpdates(0), 0);
+        QCOMPARE(ds->ChangeCount(), 0);
+
+        // A fresh connection reads the change back.
+        SDCOMConnection reader;
+        reader.SetServerName(QString::fromLatin1(LocalComponent::kRemoteProgId));
+        reader.SetComputerName(m_daemon.computerName());
+        reader.Open();
+        QCOMPARE(login(reader.AppServer(), QStringLiteral("OPERADOR"), DemoData::demoPassword()), 0);
+        auto check = dataset(reader, QStringLiteral("DtsPBpSindr"), QString(), unionParams(1, 1));
+        QVERIFY(check->Locate(QStringLiteral("RMT_REGI"), branch));
+        QCOMPARE(check->FieldByName(QStringLiteral("DIR_REGI")).AsString(), QStringLiteral("CARRERA 7 # 12-34"));
+    }
+
+    void logHasOneLinePerRequestAndNoSecrets()
+    {
+        const QString log = QString::fromUtf8(m_daemon.log());
+        QVERIFY2(log.contains(QStringLiteral(" Call ProgramLogin session ")), qPrintable(log.right(2000)));
+        QVERIFY(log.contains(QStringLiteral(" GetRecords DtsPBpSindr session ")));
+        QVERIFY(log.contains(QStringLiteral(" ApplyUpdates DtsPBpSindr session ")));
+        QVERIFY(!log.contains(DemoData::demoPassword()));
+        QVERIFY(!log.contains(QStringLiteral("CARRERA")));
+    }
+
+    // Options the daemon refuses before it listens.
+    void badOptionsAreRefused_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("certificate without key") << QStringList{QStringLiteral("--cert"), QStringLiteral("/x.pem")}
+                                                 << "both --cert and --key";
+        QTest::newRow("password on the command line") << QStringList{QStringLiteral("--password"),
+                                                                     QStringLiteral("secreto")}
+                                                      << "Unknown option";
+        QTest::newRow("bad port") << QStringList{QStringLiteral("--port"), QStringLiteral("70000")} << "Invalid --port";
+        QTest::newRow("password in the URL")
+            << QStringList{QStringLiteral("--database"), QStringLiteral("postgresql://u:secreto@127.0.0.1:1/db")}
+            << "must not carry a password";
+    }
+    void badOptionsAreRefused()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        QProcess p;
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/zelta-appserver"), args);
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 1);
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        QVERIFY2(err.contains(message), qPrintable(err));
+        QVERIFY(p.readAllStandardOutput().isEmpty());
+    }
+
+    void cleanupTestCase()
+    {
+        m_daemon.stop();
+        SDCOMConnection::SetRemoteTransportFactory({});
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    TstAppserverDaemon test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_appserver_daemon.moc"
