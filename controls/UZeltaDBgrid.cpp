@@ -723,13 +723,16 @@ void TZeltaDBgrid::columnsChanged()
 void TZeltaDBgrid::applyWidths()
 {
     const int charWidth = fontMetrics().averageCharWidth();
+    QFont titleFont = font();
+    titleFont.setBold(true);   // titles turn bold once the pointer passes over them
+    const QFontMetrics titleMetrics(titleFont);
     for (int i = 0; i < m_columns.Count(); ++i) {
         const TColumn &c = m_columns[i];
         int width = c.Width();
         if (width <= 0) {
             TField *f = c.Field();
-            const int chars = std::max(f ? f->DisplayWidth() : 10, int(c.TitleCaption().size()));
-            width = std::clamp(chars, 4, 40) * charWidth + 10;
+            const int chars = std::clamp(f ? f->DisplayWidth() : 10, 4, 40);
+            width = std::max(chars * charWidth, titleMetrics.horizontalAdvance(c.TitleCaption())) + 12;
         }
         horizontalHeader()->resizeSection(i, width);
     }

@@ -515,6 +515,23 @@ private slots:
         QVERIFY2(errors.messages.first().contains(QLatin1String("abc")), qPrintable(errors.messages.first()));
         QCOMPARE(f.ds.FieldByName(QStringLiteral("COD_EMPL")).AsInteger(), 20);
 
+        // The key-press handler drops or changes typed characters.
+        f.ds.Cancel();
+        f.grid.OnKeyPress = [](QObject *, QChar &key) {
+            if (key == QLatin1Char('-'))
+                key = QChar();
+            else if (key == QLatin1Char('o'))
+                key = QLatin1Char('0');
+        };
+        QLineEdit *typed = f.openEditor(2, 2);
+        QVERIFY(typed);
+        typed->clear();
+        QTest::keyClicks(typed, QStringLiteral("1-o5"));
+        QCOMPARE(typed->text(), QStringLiteral("105"));
+        f.grid.OnKeyPress = nullptr;
+        QTest::keyClick(typed, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+
         // An editor that only showed the value leaves the record alone.
         f.ds.Cancel();
         QLineEdit *shown = f.openEditor(2, 2);
