@@ -1,7 +1,15 @@
-// The host's main window: its menu, the unions entry, and the screens' messages.
+// The host's main window: its menu, the unions entry, the screens' messages,
+// and the launch of the unions screen (through a stand-in for the module's
+// entries) against the local server component on the embedded demo database.
+#include "FakeModule.h"
 #include "ScriptedPrompt.h"
+#include "TempRoot.h"
+#include "companions/ZCompanionContract.h"
 #include "host/FrmAdmon.h"
+#include "platform/Libraries.h"
+#include "platform/Registry.h"
 #include "platform/gui/HostChannel.h"
+#include "server/DemoData.h"
 
 #include <QAction>
 #include <QMenu>
@@ -12,8 +20,19 @@
 class TstFrmAdmon : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void init() { FakeModule::reset(); }
+    void cleanup() { FakeModule::reset(); }
+
     void windowAndMenu();
-    void sindicatosSaysTheModuleIsMissing();
+    void demoLaunchHandsTheSessionToTheScreen();
+    void embedsTheScreenAndForwardsItsSize();
+    void unloadsOnClose();
+    void loadFailureIsShownWithItsText_data();
+    void loadFailureIsShownWithItsText();
+    void wrongPasswordShowsTheServersMessage();
+    void terminationRequestUnloadsAndCloses();
+    void sindicatosAsksForTheLogin();
     void salirClosesTheWindow();
     void answersTheScreensMessages_data();
     void answersTheScreensMessages();
@@ -39,16 +58,217 @@ void TstFrmAdmon::windowAndMenu()
     QVERIFY(menu->actions().contains(salir));
 }
 
-void TstFrmAdmon::sindicatosSaysTheModuleIsMissing()
+namespace {
+
+// One data root for the whole test: the demo database is created once.
+TempRoot *root = nullptr;
+
+const QString kClave = QStringLiteral("SOFTWARE\\ZELTA\\ZAzOredo");
+
+// GetParams of the parameters library, as the screen calls it.
+QString takeToken()
+{
+    auto get = Libraries::resolveAs<ZGetParamsFn>(Libraries::load(QStringLiteral("ZOpParams.dll")), "GetParams");
+    ZWideStr token = nullptr;
+    if (get)
+        get(&token);
+    const QString text = WideStrToQString(token);
+    WideStrFree(token);
+    return text;
+}
+
+// What the screen finds when its start-up runs inside the load.
+struct TSeen {
+    QString token;
+    bool key = false;
+    int handle = 0;
+    quintptr admon = 0;
+};
+
+TSeen *watchLoad()
+{
+    static TSeen seen;
+    seen = TSeen();
+    FakeModule::state().duringLoad = [] {
+        seen.token = takeToken();
+        TRegistry reg;
+        seen.key = reg.OpenKey(kClave, false);
+        if (seen.key) {
+            seen.handle = reg.ReadInteger(QStringLiteral("HANDLE"));
+            seen.admon = quintptr(quint32(reg.ReadInteger(QStringLiteral("ADMON"))));
+        }
+    };
+    return &seen;
+}
+
+void useFake(TFrmAdmon &frm)
+{
+    frm.setExportsProvider(FakeModule::exports);
+}
+
+} // namespace
+
+void TstFrmAdmon::initTestCase()
+{
+    root = new TempRoot;
+}
+
+void TstFrmAdmon::demoLaunchHandsTheSessionToTheScreen()
 {
     TFrmAdmon frm;
+    useFake(frm);
     frm.show();
+    const TSeen *seen = watchLoad();
+    QVERIFY(frm.LanzarDemo());
+
+    const FakeModule::TState &s = FakeModule::state();
+    QCOMPARE(s.loads, 1);
+    QCOMPARE(s.host, HostChannel::windowIdOf(&frm));
+    QCOMPARE(s.texts.size(), 8);
+    QCOMPARE(s.texts[0], QStringLiteral("LOCAL"));
+    QCOMPARE(s.texts[2], QString());
+    QCOMPARE(s.texts[3], QStringLiteral("ADMIN"));
+    QCOMPARE(s.texts[4], DemoData::demoPassword());
+    QCOMPARE(s.texts[6], QString());
+    QVERIFY2(s.texts[7].contains(QLatin1Char(';')), qPrintable(s.texts[7]));
+    // The demo administrator is a delegate with every right on the unions
+    // program; the handshake number is the one under the module's key.
+    QVERIFY(seen->key);
+    QCOMPARE(s.texts[5], QStringLiteral("1DSSSSSSSSS") + QString::number(seen->handle));
+    QCOMPARE(seen->admon, quintptr(quint32(HostChannel::windowIdOf(&frm))));
+    QVERIFY(!seen->token.isEmpty());
+}
+
+void TstFrmAdmon::embedsTheScreenAndForwardsItsSize()
+{
+    TFrmAdmon frm;
+    useFake(frm);
+    frm.resize(900, 600);
+    frm.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frm));
+    QVERIFY(frm.LanzarDemo());
+    QWidget *form = FakeModule::state().form;
+    QVERIFY(form);
+    QCOMPARE(frm.Pantalla(), form);
+    QCOMPARE(form->parentWidget(), frm.PnlModulo());
+    QVERIFY(form->isVisible());
+    QVERIFY(!form->isWindow());
+    // Embedding tells the screen the size it has.
+    QVERIFY(!FakeModule::state().sizes.isEmpty());
+    const auto expected = [&frm] {
+        return QPair<QString, QString>(QString::number(frm.PnlModulo()->height()),
+                                       QString::number(frm.PnlModulo()->width()));
+    };
+    QCOMPARE(FakeModule::state().sizes.last(), expected());
+
+    frm.resize(1200, 750);
+    QTRY_COMPARE(FakeModule::state().sizes.last(), expected());
+    QCOMPARE(frm.PnlModulo()->width(), 1200);
+}
+
+void TstFrmAdmon::unloadsOnClose()
+{
+    auto *frm = new TFrmAdmon;
+    useFake(*frm);
+    frm->show();
+    QVERIFY(frm->LanzarDemo());
+    QPointer<QWidget> form = FakeModule::state().form;
+    frm->close();
+    QCOMPARE(FakeModule::state().unloads, 1);
+    QVERIFY(!form);
+    QCOMPARE(frm->Pantalla(), nullptr);
+    QVERIFY(!frm->ModuloCargado());
+    const int sizes = int(FakeModule::state().sizes.size());
+    delete frm;
+    QCOMPARE(FakeModule::state().unloads, 1);
+    QCOMPARE(int(FakeModule::state().sizes.size()), sizes);
+}
+
+void TstFrmAdmon::loadFailureIsShownWithItsText_data()
+{
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("screen refused the profile") << "Tipo de Usuario Invalido" << "Tipo de Usuario Invalido";
+    QTest::newRow("no screen in the module") << "" << "El módulo no abrió ninguna pantalla.";
+}
+
+void TstFrmAdmon::loadFailureIsShownWithItsText()
+{
+    QFETCH(QString, error);
+    QFETCH(QString, shown);
+    TFrmAdmon frm;
+    useFake(frm);
+    frm.show();
+    FakeModule::state().giveForm = false;
+    FakeModule::state().error = error;
     ScopedScriptedPrompt prompt;
-    prompt->expectMessage(mbOK, QStringLiteral("Sindicatos"));
-    frm.findChild<QAction *>(QStringLiteral("MnuSindicatos"))->trigger();
+    prompt->expectMessage(mbOK, shown);
+    QVERIFY(!frm.LanzarDemo());
     QCOMPARE(prompt->records().size(), 1);
-    QCOMPARE(prompt->last().type, TMsgDlgType::Information);
+    QCOMPARE(prompt->last().text, shown);
+    QCOMPARE(prompt->last().type, TMsgDlgType::Error);
+    QCOMPARE(frm.Pantalla(), nullptr);
     QVERIFY(frm.isVisible());
+    // Nothing the failed start left behind serves a later one.
+    QCOMPARE(takeToken(), QString());
+    QVERIFY(!TRegistry().KeyExists(kClave));
+    frm.close();
+    QCOMPARE(FakeModule::state().unloads, 1);
+}
+
+void TstFrmAdmon::wrongPasswordShowsTheServersMessage()
+{
+    TFrmAdmon frm;
+    useFake(frm);
+    frm.show();
+    TLoginData login = LoginData::Demo();
+    login.clave += QStringLiteral("-no");
+    ScopedScriptedPrompt prompt;
+    prompt->expectMessage(mbOK, QStringLiteral("Error al iniciar sesión: Usuario o clave incorrectos"));
+    QVERIFY(!frm.Lanzar(login));
+    QCOMPARE(prompt->last().text, QStringLiteral("Error al iniciar sesión: Usuario o clave incorrectos"));
+    QCOMPARE(FakeModule::state().loads, 0);
+    QVERIFY(!TRegistry().KeyExists(kClave));
+}
+
+void TstFrmAdmon::terminationRequestUnloadsAndCloses()
+{
+    TFrmAdmon frm;
+    useFake(frm);
+    frm.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frm));
+    QVERIFY(frm.LanzarDemo());
+    const quintptr form = HostChannel::windowIdOf(FakeModule::state().form);
+    QVERIFY(HostChannel::post(HostChannel::windowIdOf(&frm), HostMessage::Terminate, form));
+    QTRY_VERIFY(!frm.isVisible());
+    QCOMPARE(FakeModule::state().unloads, 1);
+    QCOMPARE(frm.lastHostMessage(), int(HostMessage::Terminate));
+}
+
+void TstFrmAdmon::sindicatosAsksForTheLogin()
+{
+    TFrmAdmon frm;
+    useFake(frm);
+    frm.show();
+    int asked = 0;
+    std::optional<TLoginData> answer;
+    frm.setLoginProvider([&] {
+        ++asked;
+        return answer;
+    });
+    QAction *sindicatos = frm.findChild<QAction *>(QStringLiteral("MnuSindicatos"));
+    sindicatos->trigger();
+    QCOMPARE(asked, 1);
+    QCOMPARE(FakeModule::state().loads, 0);
+
+    answer = LoginData::Demo();
+    sindicatos->trigger();
+    QCOMPARE(FakeModule::state().loads, 1);
+    QVERIFY(frm.Pantalla());
+    // Launching again unloads the screen shown before.
+    sindicatos->trigger();
+    QCOMPARE(FakeModule::state().loads, 2);
+    QCOMPARE(FakeModule::state().unloads, 1);
 }
 
 void TstFrmAdmon::salirClosesTheWindow()
