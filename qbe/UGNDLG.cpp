@@ -230,6 +230,7 @@ void TZQBE::ConstruirGeneral()
     CmbOperadores->SetItems(items);
     CmbOperadores->SetCodigos(codes);
     CmbOperadores->setCurrentIndex(-1);
+    CmbOperadores->setPlaceholderText(QStringLiteral("Condiciones posibles para filtro"));
     CmbOperadores->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 8));
 
     BtnAceptar = makeButton(TabGeneral, QStringLiteral("BtnAceptar"), QStringLiteral("Aceptar"),
@@ -254,7 +255,7 @@ void TZQBE::ConstruirGeneral()
     RdbDesc = new QRadioButton(QStringLiteral("Desc"), RadioGroup1);
     RdbDesc->setObjectName(QStringLiteral("RdbDesc"));
     RdbAsc->setChecked(true);
-    auto *radios = new QVBoxLayout(RadioGroup1);
+    auto *radios = new QHBoxLayout(RadioGroup1);
     radios->setContentsMargins(4, 2, 4, 2);
     radios->addWidget(RdbAsc);
     radios->addWidget(RdbDesc);
@@ -283,9 +284,9 @@ void TZQBE::ConstruirGeneral()
     LstVwConsulta->setContextMenuPolicy(Qt::CustomContextMenu);
     BtnNuevaConsulta = makeButton(PnlHistorial, QStringLiteral("BtnNuevaConsulta"), QStringLiteral("Nueva"),
                                   QStringLiteral("Nueva Consulta"));
-    BtnAnteriorConsulta = makeButton(PnlHistorial, QStringLiteral("BtnAnteriorConsulta"), QStringLiteral("<"),
+    BtnAnteriorConsulta = makeButton(PnlHistorial, QStringLiteral("BtnAnteriorConsulta"), QStringLiteral("Anterior"),
                                      QStringLiteral("Anterior Consulta"));
-    BtnSiguienteConsulta = makeButton(PnlHistorial, QStringLiteral("BtnSiguienteConsulta"), QStringLiteral(">"),
+    BtnSiguienteConsulta = makeButton(PnlHistorial, QStringLiteral("BtnSiguienteConsulta"), QStringLiteral("Siguiente"),
                                       QStringLiteral("Siguiente Consulta"));
     BtnBorrarConsulta = makeButton(PnlHistorial, QStringLiteral("BtnBorrarConsulta"), QStringLiteral("Borrar"),
                                    QStringLiteral("Borrar Consulta"));
@@ -324,8 +325,10 @@ void TZQBE::ConstruirGeneral()
     bottom->addWidget(PnlHistorial, 2);
     auto *page = new QVBoxLayout(TabGeneral);
     page->setContentsMargins(4, 4, 4, 4);
-    page->addLayout(top, 3);
-    page->addLayout(bottom, 2);
+    page->addLayout(top, 1);
+    page->addLayout(bottom);
+    PnlOrdenamiento->setMaximumHeight(128);
+    PnlHistorial->setMaximumHeight(128);
 
     // Handlers.
     auto guarded = [this](auto f) { return [this, f](auto &&...) { Application().guard(f, this); }; };
