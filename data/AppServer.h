@@ -4,6 +4,8 @@
 // Plain value types only (no widgets, no QObject), so that the server and the
 // transports can serialise them field by field.
 
+#include "platform/Exceptions.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -202,6 +204,15 @@ using ReconcileErrors = std::vector<ReconcileError>;
 // The application server. Every call raises Exception with the server's text
 // when the provider or method fails as a whole.
 // ---------------------------------------------------------------------------
+// Raised by a transport when the link to the server is lost during a call:
+// the server cannot be reached, the connection dropped, or the call ran out of
+// time. The connection reports it with its composed connection message.
+class EServerLinkLost : public Exception {
+public:
+    using Exception::Exception;
+    const char *className() const override { return "EServerLinkLost"; }
+};
+
 class IAppServer {
 public:
     virtual ~IAppServer() = default;

@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Registry.h"
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -26,6 +27,43 @@ public:
 
 private:
     std::unique_ptr<IAppServer> m_server;
+};
+
+// Forwards every call to the transport's server object; a lost link is
+// reported with the connection's composed message.
+class LinkReportingServer : public IAppServer {
+public:
+    LinkReportingServer(IAppServer &server, std::function<QString(const QString &)> compose)
+        : m_server(server), m_compose(std::move(compose))
+    {
+    }
+
+    template <typename F>
+    auto guarded(F &&call) -> decltype(call())
+    {
+        try {
+            return call();
+        } catch (const EServerLinkLost &e) {
+            throw Exception(m_compose(e.message()));
+        }
+    }
+    DataPacket GetRecords(const QString &provider, const QString &commandText, const ParamList &params) override
+    {
+        return guarded([&] { return m_server.GetRecords(provider, commandText, params); });
+    }
+    ReconcileErrors ApplyUpdates(const QString &provider, const QString &commandText, const Delta &delta,
+                                 int maxErrors) override
+    {
+        return guarded([&] { return m_server.ApplyUpdates(provider, commandText, delta, maxErrors); });
+    }
+    Variant Call(const QString &method, VariantArray &args) override
+    {
+        return guarded([&] { return m_server.Call(method, args); });
+    }
+
+private:
+    IAppServer &m_server;
+    std::function<QString(const QString &)> m_compose;
 };
 
 // Zero when its first three groups are zero, as the stored GUID is read.
@@ -199,8 +237,17 @@ void SDCOMConnection::DoConnect()
         throw Exception(QStringLiteral("The remote transport gave no server object"));
 }
 
+IAppServer &SDCOMConnection::ReportingServer()
+{
+    if (!m_reporting)
+        m_reporting = std::make_unique<LinkReportingServer>(
+            m_transport->Server(), [this](const QString &message) { return ComposedError(message); });
+    return *m_reporting;
+}
+
 void SDCOMConnection::DoDisconnect()
 {
+    m_reporting.reset();
     std::unique_ptr<IAppServerTransport> transport = std::move(m_transport);
     transport.reset();
 }
@@ -209,11 +256,11 @@ IAppServer &SDCOMConnection::AppServer()
 {
     if (!m_transport)
         throw Exception(QStringLiteral("SDCOM %1 is not connected").arg(m_name));
-    return m_transport->Server();
+    return ReportingServer();
 }
 
 IAppServer &SDCOMConnection::GetServer()
 {
     SetConnected(true);
-    return m_transport->Server();
+    return ReportingServer();
 }

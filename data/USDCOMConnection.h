@@ -84,7 +84,9 @@ public:
     void Open() { SetConnected(true); }
     void Close() { SetConnected(false); }
 
-    // The server object of the open connection; Exception when closed.
+    // The server object of the open connection; Exception when closed. A link
+    // lost during one of its calls (EServerLinkLost from the transport) is
+    // raised again as the composed connection message.
     IAppServer &AppServer();
     // TCustomRemoteServer: connects first when closed.
     IAppServer &GetServer() override;
@@ -96,6 +98,7 @@ private:
     void DoConnect();
     void DoDisconnect();
     QString ComposedError(const QString &message) const;
+    IAppServer &ReportingServer();
 
     QString m_name;
     bool m_loading = false;
@@ -106,4 +109,5 @@ private:
     QString m_serverNameNet;
     QString m_publicKeyToken;
     std::unique_ptr<IAppServerTransport> m_transport;
+    std::unique_ptr<IAppServer> m_reporting;   // m_transport's server, composing lost-link errors
 };

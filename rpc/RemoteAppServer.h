@@ -26,10 +26,10 @@
 #include <memory>
 
 // The server cannot be reached, the connection dropped, or a call ran out of
-// time: a general error.
-class ERemoteConnection : public Exception {
+// time: a general error that the connection reports with its composed message.
+class ERemoteConnection : public EServerLinkLost {
 public:
-    using Exception::Exception;
+    using EServerLinkLost::EServerLinkLost;
     const char *className() const override { return "ERemoteConnection"; }
 };
 

@@ -290,6 +290,37 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, c.Open());
     }
 
+    // A link lost during a call reaches the caller as the composed message;
+    // the server's own errors pass unchanged.
+    void lostLinkDuringACallIsComposed()
+    {
+        m_remote.onCall = [](const QString &m, VariantArray &) -> Variant {
+            if (m == QLatin1String("Caida"))
+                throw EServerLinkLost(QStringLiteral("The connection to appsrv:7000 was lost"));
+            throw Exception(QStringLiteral("Metodo desconocido: ") + m);
+        };
+        SDCOMConnection c;
+        c.SetComputerName(QStringLiteral("appsrv:7000"));
+        c.SetServerName(kRemoteProg);
+        c.Open();
+        VariantArray none;
+        try {
+            c.AppServer().Call(QStringLiteral("Caida"), none);
+            QFAIL("the lost link was not reported");
+        } catch (const EServerLinkLost &e) {
+            QFAIL(qPrintable(QStringLiteral("lost link not composed: ") + e.message()));
+        } catch (const Exception &e) {
+            QCOMPARE(e.message(), composed(QStringLiteral("appsrv:7000"), kRemoteProg,
+                                           QStringLiteral("The connection to appsrv:7000 was lost")));
+        }
+        try {
+            c.GetServer().Call(QStringLiteral("Otro"), none);
+            QFAIL("the server's error was lost");
+        } catch (const Exception &e) {
+            QCOMPARE(e.message(), QStringLiteral("Metodo desconocido: Otro"));
+        }
+    }
+
     void closingNeverComposes()
     {
         SDCOMConnection c;

@@ -58,7 +58,13 @@ private slots:
         ds->Post();
 
         m_daemon.stop();
-        QVERIFY_THROWS_EXCEPTION(ERemoteConnection, ds->ApplyUpdates(0));
+        try {
+            ds->ApplyUpdates(0);
+            QFAIL("applied without a server");
+        } catch (const Exception &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("SDCOM DCOMCnction. Non successful connection Server!")),
+                     qPrintable(e.message()));
+        }
         QCOMPARE(ds->ChangeCount(), 1);
 
         QStringList args = daemonArgs();

@@ -401,15 +401,23 @@ private slots:
         ds->Post();
 
         service->stop();
-        try {
-            ds->ApplyUpdates(0);
-            QFAIL("applied without a server");
-        } catch (const ERemoteConnection &e) {
-            QVERIFY2(e.message().contains(QStringLiteral("127.0.0.1:%1").arg(port)), qPrintable(e.message()));
-        }
+        // The lost link reaches the user as the connection's composed message.
+        const auto applyFailsWithComposedMessage = [&] {
+            try {
+                ds->ApplyUpdates(0);
+                QFAIL("applied without a server");
+            } catch (const ERemoteConnection &e) {
+                QFAIL(qPrintable(QStringLiteral("lost link not composed: ") + e.message()));
+            } catch (const Exception &e) {
+                QVERIFY2(e.message().startsWith(QStringLiteral("SDCOM DCOMCnction. Non successful connection Server!")),
+                         qPrintable(e.message()));
+                QVERIFY2(e.message().contains(QStringLiteral("127.0.0.1:%1").arg(port)), qPrintable(e.message()));
+            }
+        };
+        applyFailsWithComposedMessage();
         QCOMPARE(ds->ChangeCount(), 1);
         // Still down: the next attempt fails the same way and keeps the change.
-        QVERIFY_THROWS_EXCEPTION(ERemoteConnection, ds->ApplyUpdates(0));
+        applyFailsWithComposedMessage();
         QCOMPARE(ds->ChangeCount(), 1);
 
         service = newService();
