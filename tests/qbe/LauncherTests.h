@@ -160,6 +160,41 @@ private slots:
         QVERIFY(!offered.contains(QStringLiteral("ACT_USUA")));  // not an auditor
     }
 
+    // The capture dialog's way: no persistent fields, the statement analysed
+    // on every query, the fields built after the first opening, COD_EMPR offered.
+    void refreshingLauncherBuildsItsFieldsAfterTheFirstOpening()
+    {
+        ScopedScriptedPrompt prompt;
+        QWidget form;
+        auto ds = dataset(QStringLiteral("SELECT C.COD_EMPL, C.NRO_CONT, C.IND_ACTI FROM NM_CONTR C"));
+        auto *qbe = new TZSDBQbe(&form);
+        qbe->SetDataset(ds.get());
+        qbe->SetRefrescar(true);
+        qbe->Inicializar(false);
+        QCOMPARE(qbe->gSiCantCampos(), 0);
+        qbe->Kquery(QStringLiteral(" WHERE 1=0"));
+        QStringList offered;
+        for (const auto &r : qbe->gArCampos())
+            offered << r.fieldName;
+        QCOMPARE(offered, QStringList({"C.COD_EMPL", "C.NRO_CONT", "C.IND_ACTI"}));
+        QCOMPARE(qbe->GStTabEmpr(), QStringLiteral("C"));
+        QVERIFY(qbe->FExAlias());
+
+        driveNextQbe([](TZQBE &d) {
+            QVERIFY(typeInto(d.StringGrid1, gridRowOf(d, QStringLiteral("C.IND_ACTI")), 1, QStringLiteral("I")));
+            d.BtnAceptar->click();
+        });
+        qbe->Click();
+        QCOMPARE(ds->CommandText().trimmed(),
+                 QStringLiteral("SELECT C.COD_EMPL, C.NRO_CONT, C.IND_ACTI FROM NM_CONTR C where  (C.IND_ACTI like 'I')"));
+        QStringList got = codes(*ds);
+        QStringList expected = handWritten(QStringLiteral("SELECT COD_EMPL FROM NM_CONTR WHERE IND_ACTI = 'I'"));
+        QVERIFY(!expected.isEmpty());
+        got.sort();
+        expected.sort();
+        QCOMPARE(got, expected);
+    }
+
     void criteriaReopenOnTheRowsTheySelect()
     {
         ScopedScriptedPrompt prompt;
