@@ -14,6 +14,11 @@ struct Target {
     std::size_t field;   // index in the delta's rows
 };
 
+struct KeyValue {
+    QString column;
+    QVariant value;
+};
+
 class RowWriter {
 public:
     RowWriter(QSqlDatabase &db, const Schema::Table &table, const Delta &delta)
@@ -56,11 +61,12 @@ private:
         return nullptr;
     }
 
-    QString equals(const Schema::Column &c) const
+    QString equals(const QString &column) const
     {
-        return m_engine == Engine::Postgres ? c.name + QStringLiteral(" IS NOT DISTINCT FROM ?")
-                                            : c.name + QStringLiteral(" IS ?");
+        return m_engine == Engine::Postgres ? column + QStringLiteral(" IS NOT DISTINCT FROM ?")
+                                            : column + QStringLiteral(" IS ?");
     }
+    QString equals(const Schema::Column &c) const { return equals(c.name); }
 
     QVariant value(const Row &row, const Target &t) const
     {
@@ -162,10 +168,12 @@ private:
             return keyMissing();
         QStringList where;
         QVariantList values;
+        std::vector<KeyValue> key;
         try {
             for (const Target &k : m_key) {
+                key.push_back({k.column->name, value(row.original, k)});
                 where << equals(*k.column);
-                values << value(row.original, k);
+                values << key.back().value;
             }
             for (const Target &t : m_targets) {
                 if (m_table.key.contains(t.column->name))
@@ -176,12 +184,41 @@ private:
         } catch (const Exception &e) {
             return e.message();
         }
-        QString error;
+        // The row's details go first; when the row itself is then not found,
+        // the row's savepoint takes them back.
+        QString error = removeDetails(m_table.name, key);
+        if (!error.isEmpty())
+            return error;
         const int n = exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_table.name, where.join(QStringLiteral(" AND "))),
                            values, error);
         if (n < 0)
             return error;
         return n == 1 ? QString() : notFound();
+    }
+
+    // Deletes the rows the owner's row owns, in every table below it, the
+    // deepest first. `key`: the owner row's key; a detail's rows are those
+    // equal to it on the columns they share. Empty when done, else the message.
+    QString removeDetails(const QString &owner, const std::vector<KeyValue> &key)
+    {
+        for (const Schema::Detail *detail : Schema::detailsOf(owner)) {
+            std::vector<KeyValue> shared;
+            QStringList where;
+            QVariantList values;
+            for (const KeyValue &k : key)
+                if (detail->sharedKey.contains(k.column, Qt::CaseInsensitive)) {
+                    shared.push_back(k);
+                    where << equals(k.column);
+                    values << k.value;
+                }
+            QString error = removeDetails(detail->table, shared);
+            if (!error.isEmpty())
+                return error;
+            if (exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(detail->table, where.join(QStringLiteral(" AND "))),
+                     values, error) < 0)
+                return QStringLiteral("%1: %2").arg(detail->table, error);
+        }
+        return QString();
     }
 
     QSqlDatabase &m_db;

@@ -6,8 +6,10 @@
 // the table's key (as it was read) and by the original values of the columns
 // they change (a delete: of every column it carries), compared null-safe. A
 // row that no longer matches was changed or deleted by someone else since it
-// was read: it is rejected, never overwritten. Rejected rows are reported one
-// by one with their message; the others are committed.
+// was read: it is rejected, never overwritten. A delete takes with it, in the
+// same savepoint, the rows the deleted row owns (`Schema::details()`, the
+// deepest tables first); when the row itself is rejected they stay. Rejected
+// rows are reported one by one with their message; the others are committed.
 //
 // maxErrors: -1 no limit. Otherwise, once more than maxErrors rows have been
 // rejected the apply stops and the whole transaction is rolled back (nothing

@@ -292,7 +292,45 @@ void exec(QSqlDatabase &db, const QString &sql)
         throw EDatabaseError(QStringLiteral("%1\n%2").arg(q.lastError().text(), sql));
 }
 
+std::vector<Detail> buildDetails()
+{
+    const QStringList byUnion{QStringLiteral("COD_EMPR"), QStringLiteral("RMT_SIND")};
+    auto owned = [](const char *owner, const char *table, QStringList key) {
+        return Detail{QString::fromLatin1(owner), QString::fromLatin1(table), std::move(key)};
+    };
+    return {
+        // A union's objectives, logo, branches, associates, positions and periods.
+        owned("BP_SINDI", "BP_SINDO", byUnion),
+        owned("BP_SINDI", "BP_SINDL", byUnion),
+        owned("BP_SINDI", "BP_SINDR", byUnion),
+        owned("BP_SINDI", "BP_SINDA", byUnion),
+        owned("BP_SINDI", "BP_SINDC", byUnion),
+        owned("BP_SINDI", "BP_SINDV", byUnion),
+        // A branch's sections. Its associates stay: they belong to the union,
+        // and their branch is required, so it is kept for the user to change.
+        owned("BP_SINDR", "BP_SINDS", byUnion + QStringList{QStringLiteral("RMT_REGI")}),
+        // A period's national and regional directors.
+        owned("BP_SINDV", "BP_SINDN", byUnion + QStringList{QStringLiteral("RMT_VIGE")}),
+        owned("BP_SINDV", "BP_SINDE", byUnion + QStringList{QStringLiteral("RMT_VIGE")}),
+    };
+}
+
 } // namespace
+
+const std::vector<Detail> &details()
+{
+    static const std::vector<Detail> all = buildDetails();
+    return all;
+}
+
+std::vector<const Detail *> detailsOf(const QString &owner)
+{
+    std::vector<const Detail *> out;
+    for (const Detail &d : details())
+        if (d.owner.compare(owner.trimmed(), Qt::CaseInsensitive) == 0)
+            out.push_back(&d);
+    return out;
+}
 
 const std::vector<Table> &tables()
 {

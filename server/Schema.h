@@ -35,12 +35,28 @@ struct Table {
     QStringList key; // primary key, in order
 };
 
+// A detail table owned by a parent table: the detail's rows whose `sharedKey`
+// columns equal those of a parent row belong to that row, and go with it when
+// it is deleted. The shared columns are key columns of both tables; a detail
+// that owns details of its own shares with them at least the columns it
+// shares with its parent, so a row's whole tree is found by its key.
+struct Detail {
+    QString owner;
+    QString table;
+    QStringList sharedKey;
+};
+
 // Every table of the server, in creation order.
 const std::vector<Table> &tables();
 // A table or column by name, ignoring case; null when there is none.
 const Table *table(const QString &name);
 const Column *column(const Table &table, const QString &name);
 const Column *column(const QString &table, const QString &name);
+
+// Every ownership between tables.
+const std::vector<Detail> &details();
+// The details a table owns, in the order of `details()` (none for most tables).
+std::vector<const Detail *> detailsOf(const QString &owner);
 
 // DDL of one table, and of the whole schema (tables, then indexes).
 QString createTableSql(const Table &table, Engine engine);
