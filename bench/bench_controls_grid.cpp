@@ -80,6 +80,7 @@ void BM_Paint_ZeltaDBgrid(benchmark::State &state)
 {
     TZeltaDBgrid grid;
     grid.SetDataSource(&data().source);
+    grid.Columns().Clear();
     grid.Columns().Add(QStringLiteral("COD_EMPL")).SetColor(clGrisSoloLectura);
     grid.Columns().Add(QStringLiteral("NOM_EMPL"));
     grid.Columns().Add(QStringLiteral("APE_EMPL"));

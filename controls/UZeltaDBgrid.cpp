@@ -215,10 +215,8 @@ void TColumn::SetColor(TColor color)
 
 TColumn &TDBGridColumns::Add(const QString &fieldName)
 {
-    if (!m_persistent) {
-        m_items.clear();
-        m_persistent = true;
-    }
+    // The columns made from the fields become the screen's own.
+    m_persistent = true;
     auto column = std::make_unique<TColumn>();
     column->m_owner = this;
     column->m_fieldName = fieldName;
@@ -229,6 +227,13 @@ TColumn &TDBGridColumns::Add(const QString &fieldName)
 }
 
 void TDBGridColumns::Clear()
+{
+    m_items.clear();
+    m_persistent = true;
+    m_grid.columnsChanged();
+}
+
+void TDBGridColumns::RestoreDefaults()
 {
     m_items.clear();
     m_persistent = false;
@@ -246,6 +251,12 @@ TColumn *TDBGridColumns::FindColumn(const QString &fieldName) const
 void TDBGridColumns::rebuildDefault(const QStringList &fieldNames)
 {
     if (m_persistent)
+        return;
+    // The same fields keep their columns (and what was set on them).
+    bool same = int(m_items.size()) == fieldNames.size();
+    for (std::size_t i = 0; same && i < m_items.size(); ++i)
+        same = m_items[i]->m_fieldName == fieldNames.at(qsizetype(i));
+    if (same)
         return;
     m_items.clear();
     for (const QString &name : fieldNames) {

@@ -7,9 +7,10 @@
 // by the current record's value.
 //
 // Columns: without a column list the grid shows every visible field with its
-// label; a screen that adds columns shows those only, each with its field,
-// title, width, read-only state, pick list, ellipsis button, upper case and
-// colour.
+// label; a screen that gives its own list (Columns().Clear(), then Add) shows
+// those only, each with its field, title, width, read-only state, pick list,
+// ellipsis button, upper case and colour. Adding to the columns made from the
+// fields appends to them.
 
 #include "controls/GridLinks.h"
 #include "data/DataSetModel.h"
@@ -132,11 +133,13 @@ class TDBGridColumns {
 public:
     int Count() const { return int(m_items.size()); }
     TColumn &operator[](int i) const { return *m_items.at(std::size_t(i)); }
-    // Adds a column at the end; the first one added replaces the columns made
-    // from the fields.
+    // Adds a column at the end. The columns made from the fields, when there
+    // are any, stay in front of it and become the screen's own.
     TColumn &Add(const QString &fieldName = {});
-    // Back to one column per visible field.
+    // No columns at all: a screen that gives its whole column list starts here.
     void Clear();
+    // Back to one column per visible field, made again whenever the dataset changes.
+    void RestoreDefaults();
     // True when the screen gave the columns.
     bool Persistent() const { return m_persistent; }
     // The column of a field (names compared without case), or null.

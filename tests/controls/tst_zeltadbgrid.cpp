@@ -167,6 +167,7 @@ private slots:
     {
         QFETCH(bool, masterForm);
         GridFixture f;
+        f.grid.Columns().Clear();
         f.grid.Columns().Add(QStringLiteral("NOM_EMPL")).SetWidth(120);
         f.grid.Columns().Add(QStringLiteral("COD_EMPL")).SetColor(clGray);
         QColor a(Qt::white);
@@ -210,6 +211,7 @@ private slots:
         QFETCH(uint, colour);
         QFETCH(bool, reserved);
         GridFixture f;
+        f.grid.Columns().Clear();
         f.grid.Columns().Add(QStringLiteral("NOM_EMPL"));
         f.grid.Columns().Add(QStringLiteral("COD_EMPL")).SetColor(colour);
         f.ds.SetRecNo(2);
@@ -282,6 +284,7 @@ private slots:
     void scrollingRepaintsTheWholeGrid()
     {
         GridFixture f(40);
+        f.grid.Columns().Clear();
         f.grid.Columns().Add(QStringLiteral("NOM_EMPL"));
         f.show();
         // Rows keep the colour of their record when the view scrolls.
@@ -326,6 +329,15 @@ private slots:
         QCOMPARE(f.grid.model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Estado"));
         QVERIFY(!f.grid.Columns().Persistent());
 
+        // Appending to them keeps them (the auditor's columns of a main grid).
+        f.grid.Columns().Add(QStringLiteral("ACT_USUA"));
+        QCOMPARE(f.grid.model()->columnCount(), 4);
+        QCOMPARE(f.grid.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("COD_EMPL"));
+        QCOMPARE(f.grid.model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("ACT_USUA"));
+        QVERIFY(f.grid.Columns().Persistent());
+
+        // A list of the screen's own.
+        f.grid.Columns().Clear();
         TColumn &estado = f.grid.Columns().Add(QStringLiteral("EST_VIGE"));
         f.grid.Columns().Add(QStringLiteral("COD_EMPL")).SetTitleCaption(QStringLiteral("Código Empleado"));
         f.grid.Columns().Add(QStringLiteral("NO_EXISTE"));
@@ -344,6 +356,9 @@ private slots:
         QCOMPARE(f.grid.Columns()[0].Width(), 77);
         f.grid.SetSelectedIndex(1);
         QCOMPARE(f.grid.SelectedField()->FieldName(), QStringLiteral("COD_EMPL"));
+        f.grid.Columns().RestoreDefaults();
+        QCOMPARE(f.grid.model()->columnCount(), 3);
+        QCOMPARE(f.grid.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("COD_EMPL"));
     }
 
     void titlesLightUpOverLinks()
@@ -358,6 +373,10 @@ private slots:
         QCOMPARE(f.grid.Columns()[1].TitleFont(), link);
         QCOMPARE(f.grid.model()->headerData(1, Qt::Horizontal, Qt::ForegroundRole).value<QBrush>().color(), QColor(0, 0, 255));
         QVERIFY(f.grid.model()->headerData(1, Qt::Horizontal, Qt::FontRole).value<QFont>().underline());
+        // Editing the record keeps the columns made from the fields, titles included.
+        f.ds.Edit();
+        QCOMPARE(f.grid.Columns()[1].TitleFont(), link);
+        f.ds.Cancel();
         f.moveOverTitle(2);
         for (int c = 0; c < 3; ++c)
             QCOMPARE(f.grid.Columns()[c].TitleFont(), black);
@@ -470,6 +489,7 @@ private slots:
     void editingWritesTheField()
     {
         GridFixture f;
+        f.grid.Columns().Clear();
         f.grid.Columns().Add(QStringLiteral("NOM_EMPL")).SetUpperCase(true);
         f.grid.Columns().Add(QStringLiteral("EST_VIGE")).SetPickList({QStringLiteral("Activo"), QStringLiteral("Inactivo")});
         f.grid.Columns().Add(QStringLiteral("COD_EMPL"));
@@ -559,6 +579,7 @@ private slots:
     void readOnlyColumnsAndGrids()
     {
         GridFixture f;
+        f.grid.Columns().Clear();
         TColumn &code = f.grid.Columns().Add(QStringLiteral("COD_EMPL"));
         code.SetReadOnly(true);
         code.SetColor(clGrisSoloLectura);
@@ -582,6 +603,7 @@ private slots:
     void ellipsisButtonFiresTheGridEvent()
     {
         GridFixture f;
+        f.grid.Columns().Clear();
         f.grid.Columns().Add(QStringLiteral("COD_EMPL")).SetButtonStyle(cbsEllipsis);
         f.grid.Columns().Add(QStringLiteral("NOM_EMPL"));
         QStringList seen;
