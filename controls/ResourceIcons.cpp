@@ -10,7 +10,7 @@
 namespace {
 
 // The pictures drawn when the desktop theme lacks the icon.
-enum class Glyph { First, Prior, Next, Last, Plus, Minus, Pencil, Check, Cross, Refresh, Calendar };
+enum class Glyph { First, Prior, Next, Last, Plus, Minus, Pencil, Check, Cross, Refresh, Calendar, Search, Ellipsis, Sheet };
 
 struct IconEntry {
     const char *resource;
@@ -31,6 +31,32 @@ constexpr IconEntry kIcons[] = {
     {"dbn_APLICAR", {"object-select", "object-select-symbolic"}, Glyph::Check},
     {"dbn_CANCELAR", {"process-stop", "process-stop-symbolic"}, Glyph::Cross},
     {"dbn_REFRESCAR", {"view-refresh", "view-refresh-symbolic"}, Glyph::Refresh},
+    {"QBE", {"system-search", "system-search-symbolic"}, Glyph::Search},
+    {"ZPFIELD", {"view-more", "view-more-symbolic"}, Glyph::Ellipsis},
+    // The master form's buttons and menu items.
+    {"copiar", {"edit-copy", "edit-copy-symbolic"}, Glyph::Sheet},
+    {"pegar", {"edit-paste", "edit-paste-symbolic"}, Glyph::Sheet},
+    {"cortar", {"edit-cut", "edit-cut-symbolic"}, Glyph::Cross},
+    {"lista", {"view-list", "view-list-symbolic"}, Glyph::Sheet},
+    {"presentacion", {"document-print-preview", "document-print-preview-symbolic"}, Glyph::Search},
+    {"confprint", {"document-page-setup", "document-page-setup-symbolic"}, Glyph::Sheet},
+    {"printer", {"document-print", "document-print-symbolic"}, Glyph::Sheet},
+    {"ayuda", {"help-browser", "help-browser-symbolic"}, Glyph::Sheet},
+    {"excel", {"x-office-spreadsheet", "x-office-spreadsheet-symbolic"}, Glyph::Sheet},
+    {"TZAccessExport", {"drive-harddisk", "drive-harddisk-symbolic"}, Glyph::Sheet},
+    {"correo", {"mail-send", "mail-send-symbolic"}, Glyph::Sheet},
+    {"reportes", {"x-office-document", "x-office-document-symbolic"}, Glyph::Sheet},
+    {"graficas", {"x-office-presentation", "x-office-presentation-symbolic"}, Glyph::Sheet},
+    {"word", {"x-office-document", "x-office-document-symbolic"}, Glyph::Sheet},
+    {"sumatoria", {"accessories-calculator", "accessories-calculator-symbolic"}, Glyph::Plus},
+    {"calculadora", {"accessories-calculator", "accessories-calculator-symbolic"}, Glyph::Plus},
+    {"NOTAS", {"accessories-text-editor", "accessories-text-editor-symbolic"}, Glyph::Pencil},
+    {"NOTASB", {"emblem-important", "emblem-important-symbolic"}, Glyph::Pencil},
+    {"forma", {"view-dual", "view-dual-symbolic"}, Glyph::Sheet},
+    {"filtro", {"edit-find", "edit-find-symbolic"}, Glyph::Search},
+    {"fechaFiltro", {"x-office-calendar", "x-office-calendar-symbolic"}, Glyph::Calendar},
+    {"zelta", {"applications-office", "applications-office-symbolic"}, Glyph::Sheet},
+    {"reglas", {"emblem-system", "emblem-system-symbolic"}, Glyph::Check},
 };
 
 const IconEntry *findEntry(const QString &name)
@@ -130,6 +156,19 @@ QPixmap drawGlyph(Glyph glyph, int size, const QColor &ink)
         for (int row = 0; row < 2; ++row)
             for (int col = 0; col < 3; ++col)
                 p.fillRect(QRectF(s * (0.27 + col * 0.18), s * (0.5 + row * 0.16), s * 0.1, s * 0.08), ink);
+        break;
+    case Glyph::Search:
+        p.drawEllipse(QRectF(s * 0.18, s * 0.18, s * 0.44, s * 0.44));
+        p.drawLine(QPointF(s * 0.56, s * 0.56), QPointF(s * 0.82, s * 0.82));
+        break;
+    case Glyph::Ellipsis:
+        for (int dot = 0; dot < 3; ++dot)
+            p.fillRect(QRectF(s * (0.2 + dot * 0.25), s * 0.6, s * 0.12, s * 0.12), ink);
+        break;
+    case Glyph::Sheet:
+        p.drawRect(QRectF(s * 0.25, s * 0.15, s * 0.5, s * 0.7));
+        p.drawLine(QPointF(s * 0.35, s * 0.4), QPointF(s * 0.65, s * 0.4));
+        p.drawLine(QPointF(s * 0.35, s * 0.6), QPointF(s * 0.65, s * 0.6));
         break;
     }
     if (!path.isEmpty())
