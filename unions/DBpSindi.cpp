@@ -312,14 +312,11 @@ void TDtmBpSindi::EnlazarEventos()
         CargarDetalle();
     };
     QryBpSindi.AfterDelete = [this](TDataSet &) {
-        for (SClientDataSet *ds : {&QryBpSindo, &QryBpSindl}) {
-            if (!editando(*ds))
-                continue;
-            ds->Cancel();
-            // A row that was only being inserted is gone with the cancel.
-            if (!ds->IsEmpty())
-                ds->Delete();
-        }
+        // The server deleted the union's objectives and logo (and every other
+        // detail) together with the union: a pending edit of either is
+        // dropped here, and no delete of their rows is sent after it.
+        QryBpSindo.Cancel();
+        QryBpSindl.Cancel();
         CargarDetalle();
     };
     QryBpSindi.AfterPost = [this](TDataSet &) { HandleUnionPost(); };
