@@ -152,10 +152,17 @@ void TFrmAdmon::embed(quintptr windowId)
     }
     if (!pantalla)
         return;
+    const bool visible = pantalla->isVisible();
     pantalla->setParent(m_pnlModulo, Qt::Widget);
     m_pnlModulo->layout()->addWidget(pantalla);
     m_lblBienvenida->hide();
-    pantalla->show();
+    // Moving the screen's window into the host is not a new showing of the
+    // screen: its show-time start-up ran inside the load and must not run
+    // again, so the screen's own show handling is passed by.
+    if (visible || m_pantallaPropia)
+        pantalla->QWidget::setVisible(true);
+    else
+        pantalla->show();
     m_pantalla = pantalla;
     forwardSize();
 }
