@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QSet>
+#include <QStyle>
 
 #include <array>
 #include <cmath>
@@ -75,7 +76,10 @@ const QString kNoAliasPunto = QStringLiteral(" caracter [.] no valido en propied
 
 TZPField::TZPField(QWidget *parent) : QToolButton(parent), FTitulo(QStringLiteral(" Lista de Valores "))
 {
-    setIcon(ZeltaIcon(QStringLiteral("ZPFIELD")));
+    QIcon icon = ZeltaIcon(QStringLiteral("ZPFIELD"));
+    if (icon.isNull())
+        icon = QIcon::fromTheme(QStringLiteral("edit-find"), style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    setIcon(icon);
     setIconSize(QSize(16, 16));
     setAutoRaise(true);
     resize(24, 21);

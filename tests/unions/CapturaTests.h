@@ -8,6 +8,7 @@
 
 #include "ScriptedPrompt.h"
 #include "TempRoot.h"
+#include "controls/UZNavegador.h"
 #include "controls/UZeltaDBgrid.h"
 #include "controls/ZPField.h"
 #include "controls/ZsCmCod.h"
@@ -616,6 +617,8 @@ private slots:
         QVERIFY(actual(c, "COD_EMPL").startsWith(codigo.left(codigo.size() - 1)));
         QTest::keyClicks(c.edtBusqueda, codigo.right(1));
         QCOMPARE(actual(c, "COD_EMPL"), codigo);
+        // The navigator follows the row found.
+        QVERIFY(c.ZNavegador1->Button(nbFirst)->isEnabled());
         const int rec = c.CdsTmp.RecNo();
         QTest::keyClicks(c.edtBusqueda, QStringLiteral("x"));
         QCOMPARE(c.edtBusqueda->text(), codigo);
