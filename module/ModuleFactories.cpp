@@ -1,8 +1,22 @@
 #include "module/ModuleObjects.h"
 
-// The screen's layers register their objects here as they are linked into the
-// module: none of them is part of the build yet.
+#include "rpc/RemoteTransport.h"
+#include "server/LocalComponent.h"
+#include "unions/BpSindiModule.h"
+
+// The screen's layers linked into the module: the unions data module, form
+// and capture dialog.
 TModuleFactories LinkedModuleFactories()
 {
-    return {};
+    TModuleFactories f;
+    f.DataModule = [] {
+        // The screen's connection lives in this image, which keeps its own class
+        // registry and transports: both server classes are made known here.
+        LocalComponent::RegisterServerClasses();
+        InstallRemoteTransport();
+        return BpSindiModule::CrearDtmBpSindi();
+    };
+    f.UnionsForm = [] { return BpSindiModule::CrearFrmBpSindi(); };
+    f.CaptureDialog = [] { return BpSindiModule::CrearCaptura(); };
+    return f;
 }

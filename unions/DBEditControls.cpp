@@ -19,6 +19,12 @@ const QColor kGrisSoloLectura(0xE9, 0xE9, 0xE9);
 
 } // namespace
 
+void TCalcFieldDataLink::RecordChanged(TField *field)
+{
+    const TField *own = Field();
+    TFieldDataLink::RecordChanged(own && own->FieldKind() != fkData ? nullptr : field);
+}
+
 // ---------------------------------------------------------------------------
 // TDBEdit
 // ---------------------------------------------------------------------------

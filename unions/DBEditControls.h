@@ -11,6 +11,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+// A field link that also shows a calculated field again whenever another
+// field of the record changes (its value may follow from it).
+class TCalcFieldDataLink : public TFieldDataLink {
+protected:
+    void RecordChanged(TField *field) override;
+};
+
 class TDBEdit : public QLineEdit, public IDataLinkControl {
     Q_OBJECT
 public:
@@ -40,7 +47,7 @@ private:
     void Show();
     void UserEdited(const QString &text);
 
-    TFieldDataLink m_link;
+    TCalcFieldDataLink m_link;
     bool m_upperCase = false;
     int m_showing = 0;
 };

@@ -245,6 +245,8 @@ TFrmBpSindi::~TFrmBpSindi()
 {
     // The data module outlives the form: it keeps no reference to it.
     Dtm.EnlaceFlujo = nullptr;
+    if (m_seccionesTrasGrabar)
+        Dtm.QryBpSindr.AfterPost = m_afterPostRegional;
     Dtm.QryBpSindi.Close();
     Dtm.SetRemoteServer(nullptr);
     // The controls link to this form's data sources: free them first.
@@ -759,6 +761,17 @@ void TFrmBpSindi::FormCreate(QObject *Sender)
     Dtm.SetRemoteServer(&DCOMCnction);
     Dtm.SetCodUsua(gStUsuario);
     Dtm.EnlaceFlujo = [this](const Variant &casCont) { FCasCont = casCont; };
+    // A branch just added has its number only once posted: load its (empty)
+    // sections then, so that they can be added without leaving the branch.
+    if (!m_seccionesTrasGrabar) {
+        m_seccionesTrasGrabar = true;
+        m_afterPostRegional = Dtm.QryBpSindr.AfterPost;
+        Dtm.QryBpSindr.AfterPost = [this](TDataSet &ds) {
+            if (m_afterPostRegional)
+                m_afterPostRegional(ds);
+            Dtm.CargarDetalleRegional();
+        };
+    }
     // 2.
     gStCodModulo = CodigoModulo();
     // 3.

@@ -166,6 +166,9 @@ private:
     QString Sindicato() const;
     // Clears the button's SQL, adds the lines and hands it to the capture dialog.
     void Capturar(TZPField &button, const QStringList &lines);
+
+    bool m_seccionesTrasGrabar = false;
+    TDataSetNotifyEvent m_afterPostRegional;
 };
 
 // The union's header and the details of the current union, as the lookup
