@@ -13,6 +13,7 @@
 #include <QFile>
 
 #include <climits>
+#include <thread>
 
 namespace {
 
@@ -179,20 +180,33 @@ struct RemoteAppServer::Impl {
 
     void activate()
     {
-        drop();
-        openChannel();
         zelta::rpc::ActivateRequest request;
         request.set_server_name(options.serverName.toStdString());
         request.set_server_guid(options.serverGuid.toStdString());
         zelta::rpc::ActivateReply reply;
-        grpc::ClientContext context;
-        context.set_deadline(deadline(options.connectTimeoutMs));
-        const grpc::Status status = stub->Activate(&context, request, &reply);
+        std::unique_ptr<grpc::ClientContext> context;
+        grpc::Status status;
+        // A connection attempt can fail for a passing reason (a busy listener,
+        // a socket the system could not give at once): a few quick tries on a
+        // fresh channel before the server counts as unreachable.
+        constexpr int kTries = 3;
+        const auto giveUp = deadline(options.connectTimeoutMs);
+        for (int attempt = 1;; ++attempt) {
+            drop();
+            openChannel();
+            context = std::make_unique<grpc::ClientContext>();
+            context->set_deadline(giveUp);
+            status = stub->Activate(context.get(), request, &reply);
+            if (status.ok() || status.error_code() != grpc::StatusCode::UNAVAILABLE || attempt == kTries ||
+                std::chrono::system_clock::now() + std::chrono::milliseconds(100 * attempt) >= giveUp)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100 * attempt));
+        }
         if (!status.ok()) {
             if (isConnectionFailure(status.error_code()))
                 connectionError(status, true);
             drop();
-            RpcProtocol::raise(errorKind(context), QString::fromStdString(status.error_message()));
+            RpcProtocol::raise(errorKind(*context), QString::fromStdString(status.error_message()));
         }
         session = reply.session();
         lost = false;
