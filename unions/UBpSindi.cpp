@@ -5,6 +5,7 @@
 #include "controls/ZPField.h"
 #include "controls/Zdbcmcod.h"
 #include "controls/ZsFecha.h"
+#include "framework/FormPictures.h"
 #include "framework/NotesButton.h"
 #include "framework/SessionValues.h"
 #include "platform/Application.h"
@@ -558,7 +559,8 @@ QWidget *TFrmBpSindi::BuildVigencias()
     SpdFormaTabla->setAccessibleName(QStringLiteral("Forma / Tabla"));
     SpdFormaTabla->setAutoRaise(true);
     SpdFormaTabla->setFixedSize(28, 28);
-    SpdFormaTabla->setIcon(QIcon::fromTheme(QStringLiteral("view-list-details")));
+    SpdFormaTabla->setIconSize(QSize(22, 22));
+    SpdFormaTabla->setIcon(FormPicture(QStringLiteral("forma")));
     if (SpdFormaTabla->icon().isNull())
         SpdFormaTabla->setText(QStringLiteral("F/T"));
     connect(SpdFormaTabla, &QToolButton::clicked, this,
