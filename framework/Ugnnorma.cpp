@@ -5,7 +5,6 @@
 #include "framework/DBTextControls.h"
 #include "framework/DatabaseInfo.h"
 #include "framework/FormPictures.h"
-#include "framework/MasterGrid.h"
 #include "framework/NotesButton.h"
 #include "framework/SessionValues.h"
 #include "platform/Application.h"
@@ -35,16 +34,30 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
 const QString kDCOM = QStringLiteral("DCOM");
 const QChar CR = QChar(13);
 
-// The suite's system colours.
-const QColor clBtnFace(240, 240, 240);
-const QColor clInfoBk(255, 255, 225);
-const QColor clNavy(0, 0, 128);
+// The colours of the status panels and the company selector.
+const QColor kColorBtnFace(240, 240, 240);
+const QColor kColorInfoBk(255, 255, 225);
+const QColor kColorNavy(0, 0, 128);
+
+// The table view's look: editing in place with the editor always shown,
+// titles that click and light up, and its row colours (rows in a very light
+// grey and in the info-tip colour, the current row in a strong blue).
+constexpr TDBGridOptions kOpcionesGrilla = dgEditing | dgAlwaysShowEditor | dgTitles | dgIndicator | dgColumnResize
+                                          | dgColLines | dgRowLines | dgTabs | dgConfirmDelete | dgCancelOnExit
+                                          | dgTitleClick | dgTitleHotTrack;
+constexpr TColor kColorFilaA = 16514043;   // $00FBFBFB
+constexpr TColor kColorFilaB = clInfoBk;
+constexpr TColor kColorFoco = 16744448;    // $00FF8000: red 0, green 128, blue 255
+
+// The audit columns an auditor sees in the grid.
+constexpr std::array<const char *, 3> kColumnasAuditor{"act_usua", "act_hora", "act_esta"};
 
 void SetPanelColor(QWidget *panel, const QColor &color)
 {
@@ -240,8 +253,13 @@ void TfrmFormaMaestro::BuildLayout()
     PnlGrdFrm->setLineWidth(2);
     auto *gl = new QGridLayout(PnlGrdFrm);
     gl->setContentsMargins(4, 4, 4, 4);
-    DBGFrm = new TMasterGrid(PnlGrdFrm);
+    DBGFrm = new TZeltaDBgrid(PnlGrdFrm);
     DBGFrm->setObjectName(QStringLiteral("DBGFrm"));
+    DBGFrm->setAccessibleName(QStringLiteral("Tabla"));
+    DBGFrm->SetOptions(kOpcionesGrilla);
+    DBGFrm->SetColorFilaA(kColorFilaA);
+    DBGFrm->SetColorFilaB(kColorFilaB);
+    DBGFrm->SetColorFoco(kColorFoco);
     DBGFrm->SetDataSource(&dtsFrm);
     ScBFrm = new QScrollArea(PnlGrdFrm);
     ScBFrm->setObjectName(QStringLiteral("ScBFrm"));
@@ -296,9 +314,16 @@ void TfrmFormaMaestro::BuildLayout()
     ColoresDefault1 = Item(PpMGrilla, QStringLiteral("ColoresDefault1"), QStringLiteral("Colores Default"));
     ColorFilaA1 = Item(PpMGrilla, QStringLiteral("ColorFilaA1"), QStringLiteral("Color Fila A"));
     ColorFilaB1 = Item(PpMGrilla, QStringLiteral("ColorFilaB1"), QStringLiteral("Color Fila B"));
-    DBGFrm->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGFrm, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PpMGrilla->popup(DBGFrm->viewport()->mapToGlobal(at)); });
+    // The popup opens over the cells, the titles and the indicator alike. The
+    // grid reports a point of its cells' area; each header one of its own.
+    const auto popupSobre = [this](QWidget *emisor, QWidget *origen) {
+        emisor->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(emisor, &QWidget::customContextMenuRequested, this,
+                [this, origen](const QPoint &at) { PpMGrilla->popup(origen->mapToGlobal(at)); });
+    };
+    popupSobre(DBGFrm, DBGFrm->viewport());
+    popupSobre(DBGFrm->horizontalHeader(), DBGFrm->horizontalHeader());
+    popupSobre(DBGFrm->verticalHeader(), DBGFrm->verticalHeader());
 }
 
 void TfrmFormaMaestro::BuildToolbar(QWidget *area)
@@ -365,10 +390,10 @@ void TfrmFormaMaestro::BuildToolbar(QWidget *area)
     cmbEmpresa->setFixedWidth(400);
     {
         QPalette p = cmbEmpresa->palette();
-        p.setColor(QPalette::Base, clInfoBk);
-        p.setColor(QPalette::Button, clInfoBk);
-        p.setColor(QPalette::Text, clNavy);
-        p.setColor(QPalette::ButtonText, clNavy);
+        p.setColor(QPalette::Base, kColorInfoBk);
+        p.setColor(QPalette::Button, kColorInfoBk);
+        p.setColor(QPalette::Text, kColorNavy);
+        p.setColor(QPalette::ButtonText, kColorNavy);
         cmbEmpresa->setPalette(p);
         QFont f = cmbEmpresa->font();
         f.setBold(true);
@@ -449,7 +474,7 @@ void TfrmFormaMaestro::BuildStatusBar(QWidget *area)
     l->addWidget(pnlPrograma);
     l->addWidget(pnlMotor);
     for (QWidget *w : std::initializer_list<QWidget *>{Panel4, PD, pnlEmpresa, pnlUsuario, pnlPrograma})
-        SetPanelColor(w, clBtnFace);
+        SetPanelColor(w, kColorBtnFace);
 }
 
 void TfrmFormaMaestro::BuildMenus()
@@ -520,7 +545,7 @@ QString TfrmFormaMaestro::DefaultHintCaption()
 
 QColor TfrmFormaMaestro::StatusPanelColor(bool ownCompany)
 {
-    return ownCompany ? clBtnFace : clInfoBk;
+    return ownCompany ? kColorBtnFace : kColorInfoBk;
 }
 
 void TfrmFormaMaestro::SetCompanionFileNames(TCompanionLibraries::FileNameOf fileNameOf)
@@ -1027,8 +1052,7 @@ void TfrmFormaMaestro::PrimeraApertura()
         if (ds && !ds->Active())
             ds->Open();
         if (gBoAuditor)
-            for (const char *f : {"act_usua", "act_hora", "act_esta"})
-                DBGFrm->AppendColumn(QLatin1String(f));
+            MostrarColumnasAuditor();
         ReiniciarCursor();
         return;
     }
@@ -1091,9 +1115,41 @@ void TfrmFormaMaestro::CrearMenusDinamicos()
     N5->setVisible(false);
 }
 
+void TfrmFormaMaestro::MostrarColumnasAuditor()
+{
+    // The columns made from the fields stay in front; a field the grid shows
+    // already keeps its one column, and a dataset without the field gets none.
+    TDataSet *ds = DBGFrm->DataSet();
+    if (!ds)
+        return;
+    bool agregadas = false;
+    for (const char *nombre : kColumnasAuditor) {
+        const QString campo = QLatin1String(nombre);
+        TField *field = ds->FindField(campo);
+        if (!field || DBGFrm->Columns().FindColumn(campo))
+            continue;
+        DBGFrm->Columns().Add(campo);
+        // The grid's table carries the dataset's visible fields only.
+        field->SetVisible(true);
+        agregadas = true;
+    }
+    // The grid reads the dataset's fields again, so the new columns show their values.
+    if (agregadas)
+        DBGFrm->SetDataSource(DBGFrm->DataSource());
+}
+
+QStringList TfrmFormaMaestro::TitulosGrilla() const
+{
+    QStringList titulos;
+    const TDBGridColumns &columnas = DBGFrm->Columns();
+    for (int i = 0; i < columnas.Count(); ++i)
+        titulos << columnas[i].TitleCaption();
+    return titulos;
+}
+
 void TfrmFormaMaestro::LlenarPopupGrilla()
 {
-    QStringList titulos = DBGFrm->ColumnTitles();
+    QStringList titulos = TitulosGrilla();
     std::sort(titulos.begin(), titulos.end());
     PpMGrilla->addSeparator();
     for (const QString &t : titulos)

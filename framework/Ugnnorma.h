@@ -13,6 +13,7 @@
 
 #include "companions/CompanionLibraries.h"
 #include "controls/UZNavegador.h"
+#include "controls/UZeltaDBgrid.h"
 #include "data/DataSource.h"
 #include "data/USClientDataSet.h"
 #include "data/USDCOMConnection.h"
@@ -41,7 +42,6 @@ class QToolButton;
 class TDBRadioGroup;
 class TDBReadOnlyEdit;
 class TDBText;
-class TMasterGrid;
 class TNotesButton;
 class TZSDBQbe;
 class TZsCmbCodigo;
@@ -88,7 +88,7 @@ public:
     QToolButton *SpFiltroFecha = nullptr;
     QFrame *PnlFecFilt = nullptr;
     QFrame *PnlGrdFrm = nullptr;
-    TMasterGrid *DBGFrm = nullptr;
+    TZeltaDBgrid *DBGFrm = nullptr;
     QScrollArea *ScBFrm = nullptr;
     QFrame *pnlAuditor = nullptr;
     TDBReadOnlyEdit *DBEUsuario = nullptr;
@@ -230,6 +230,8 @@ public:
 
     // Colour of the status panels for the company in use.
     static QColor StatusPanelColor(bool ownCompany);
+    // Titles of the grid's columns, in column order.
+    QStringList TitulosGrilla() const;
 
 protected:
     // Showing the form runs FormCreate first; its errors leave the call.
@@ -258,6 +260,7 @@ private:
     void AsignarFormatoFecha();
     void PrimeraApertura();
     void CrearMenusDinamicos();
+    void MostrarColumnasAuditor();
     void LlenarPopupGrilla();
     void CrearFiltroFecha();
     void MostrarInfoBase();

@@ -7,7 +7,6 @@
 #include "controls/ZsCmCod.h"
 #include "data/DataSetModel.h"
 #include "framework/DBTextControls.h"
-#include "framework/MasterGrid.h"
 #include "framework/NotesButton.h"
 #include "framework/SessionValues.h"
 #include "framework/Ugnnorma.h"
@@ -26,7 +25,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -176,6 +177,10 @@ private slots:
     void rights_data();
     void rights();
     void rightsReachNavigatorsOfTheRecordPanel();
+    void gridPaintsTheRowColours();
+    void gridPopupIsTheGridMenu();
+    void auditorColumnsFollowTheFieldColumns_data();
+    void auditorColumnsFollowTheFieldColumns();
     void companyChangeRequeriesEmpty();
     void companyZeroHidesInsert();
     void errorsReachTheErrorLibrary_data();
@@ -191,6 +196,9 @@ private:
     // Shows the form; the start-up's error text, empty when it finished.
     QString start(TestForm &form);
     QString initials(int company);
+
+    // Two more unions of company 1 beside the demo one (init removes them).
+    void addUnions();
 
     std::unique_ptr<TempRoot> m_root;
     QSqlDatabase m_db;
@@ -222,6 +230,7 @@ void TestMasterForm::init()
     exec(QStringLiteral("DELETE FROM GN_UEMPR WHERE COD_USUA = 'ADMIN'"));
     exec(QStringLiteral("INSERT INTO GN_UEMPR (COD_USUA, COD_EMPR) VALUES ('ADMIN', 1), ('ADMIN', 2)"));
     exec(QStringLiteral("DELETE FROM GN_EMPRE WHERE COD_EMPR = 0"));
+    exec(QStringLiteral("DELETE FROM BP_SINDI WHERE RMT_SIND >= 900"));
     TRegistry reg;
     reg.DeleteKey(QStringLiteral("SOFTWARE"));
     reg.DeleteKey(QStringLiteral("DuRuzOdudAzi"));
@@ -628,7 +637,7 @@ void TestMasterForm::rights()
     QCOMPARE(gBoAuditor, auditor);
     QCOMPARE(form.DBQbe1->FAuditor(), auditor);
     // An auditor's grid shows the audit columns.
-    const QStringList titles = form.DBGFrm->ColumnTitles();
+    const QStringList titles = form.TitulosGrilla();
     QCOMPARE(titles.contains(QStringLiteral("ACT_USUA")) && titles.contains(QStringLiteral("ACT_HORA")) &&
                  titles.contains(QStringLiteral("ACT_ESTA")),
              auditor);
@@ -665,6 +674,133 @@ void TestMasterForm::rightsReachNavigatorsOfTheRecordPanel()
     QVERIFY(dtsOtro.AutoEdit());
     QVERIFY(!otro.ReadOnly());
     delete box;
+}
+
+void TestMasterForm::addUnions()
+{
+    const QStringList ciudades{QStringLiteral("Cali"), QStringLiteral("Medellín")};
+    for (int i = 0; i < ciudades.size(); ++i)
+        exec(QStringLiteral("INSERT INTO BP_SINDI (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_SIND, TIP_ENTI, "
+                            "COD_ENTI, CIU_SIND) SELECT ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, %1, TIP_ENTI, "
+                            "COD_ENTI, '%2' FROM BP_SINDI WHERE COD_EMPR = 1 AND RMT_SIND = %3")
+                 .arg(901 + i)
+                 .arg(ciudades.at(i))
+                 .arg(DemoData::kUnion));
+}
+
+// The table view's colours after a start on given records: the current
+// record in the focus colour, the others by the parity of their number.
+void TestMasterForm::gridPaintsTheRowColours()
+{
+    addUnions();
+    HostWindow admon;
+    admon.setObjectName(QStringLiteral("TFrmAdmon"));
+    gStCondicion = QStringLiteral("AND|RMT_SIND > 0");
+    SClientDataSet qry;
+    declareUnionFields(qry);
+    TestForm form(&qry);
+    QCOMPARE(start(form), QString());
+    QCOMPARE(qry.RecordCount(), 3);
+    form.resize(1100, 600);
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    TZeltaDBgrid *grid = form.DBGFrm;
+    QVERIFY(grid->isVisible());
+    QCOMPARE(grid->DataSet(), &qry);
+    QCOMPARE(grid->model()->rowCount(), 3);
+
+    const QColor filaA(251, 251, 251);
+    const QColor filaB = grid->palette().color(QPalette::ToolTipBase);
+    const QColor foco(0, 128, 255);
+    QVERIFY(filaA != filaB);
+    // A point of a cell away from its text (the city is left-aligned and short).
+    const int ciudad = grid->Columns().FindColumn(QStringLiteral("CIU_SIND"))->Index();
+    const auto pixel = [grid, ciudad](const QImage &image, int row) {
+        const QRect r = grid->visualRect(grid->model()->index(row, ciudad));
+        return image.pixelColor(grid->viewport()->mapTo(grid, QPoint(r.right() - 4, r.center().y())));
+    };
+    QImage image = grid->grab().toImage();
+    QCOMPARE(pixel(image, 0), foco);
+    QCOMPARE(pixel(image, 1), filaB);
+    QCOMPARE(pixel(image, 2), filaA);
+
+    // Moving in the main dataset moves the focus row.
+    qry.Next();
+    QApplication::processEvents();
+    image = grid->grab().toImage();
+    QCOMPARE(pixel(image, 0), filaA);
+    QCOMPARE(pixel(image, 1), foco);
+    QCOMPARE(pixel(image, 2), filaA);
+
+    if (qEnvironmentVariableIsSet("ZELTA_SCREENSHOT")) {
+        QApplication::processEvents();
+        form.grab().save(qEnvironmentVariable("ZELTA_SCREENSHOT"));
+    }
+}
+
+// A right click on the cells, the titles or the indicator opens the grid's
+// popup where the pointer is.
+void TestMasterForm::gridPopupIsTheGridMenu()
+{
+    SClientDataSet qry;
+    declareUnionFields(qry);
+    TestForm form(&qry);
+    QCOMPARE(start(form), QString());
+    form.resize(900, 500);
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    TZeltaDBgrid *grid = form.DBGFrm;
+    for (QWidget *area : {grid->viewport(), grid->horizontalHeader()->viewport(), grid->verticalHeader()->viewport()}) {
+        const QPoint at(5, 5);
+        const QPoint global = area->mapToGlobal(at);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, global);
+        QApplication::sendEvent(area, &event);
+        QTRY_VERIFY2(form.PpMGrilla->isVisible(), qPrintable(area->parentWidget()->metaObject()->className()));
+        QCOMPARE(form.PpMGrilla->pos(), global);
+        form.PpMGrilla->hide();
+    }
+}
+
+void TestMasterForm::auditorColumnsFollowTheFieldColumns_data()
+{
+    QTest::addColumn<bool>("auditFieldsShown");
+    QTest::newRow("audit fields hidden by the screen") << false;
+    QTest::newRow("audit fields shown by the screen") << true;
+}
+
+// An auditor's grid keeps the columns of the fields and ends with one column
+// for each audit field, showing its values.
+void TestMasterForm::auditorColumnsFollowTheFieldColumns()
+{
+    QFETCH(bool, auditFieldsShown);
+    exec(QStringLiteral("UPDATE GN_USUAR SET TIP_USUA = 'A' WHERE COD_USUA = 'OPERADOR'"));
+    session(QStringLiteral("OPERADOR"), QStringLiteral("1ANNNNNNNNN"));
+    SClientDataSet qry;
+    declareUnionFields(qry);
+    if (auditFieldsShown)
+        for (const char *f : {"ACT_USUA", "ACT_HORA", "ACT_ESTA"})
+            qry.FieldByName(QLatin1String(f)).SetVisible(true);
+    TestForm form(&qry);
+    QCOMPARE(start(form), QString());
+    QVERIFY(gBoAuditor);
+    const QStringList titles{"COD_EMPR", "Código", "Tipo Entidad", "Ciudad", "ACT_USUA", "ACT_HORA", "ACT_ESTA"};
+    QCOMPARE(form.TitulosGrilla(), titles);
+    QStringList popup;
+    for (QAction *a : form.PpMGrilla->actions())
+        popup << a->text();
+    for (const QString &t : titles)
+        QVERIFY2(popup.contains(t), qPrintable(t));
+
+    // With the company's records, every column shows its field's value.
+    form.DBQbe1->Kquery(QString());
+    QVERIFY(qry.RecordCount() > 0);
+    QCOMPARE(form.TitulosGrilla(), titles);
+    qry.First();
+    const QAbstractItemModel *model = form.DBGFrm->model();
+    QCOMPARE(model->columnCount(), titles.size());
+    for (int c = 3; c < titles.size(); ++c) {
+        const QString expected = qry.FieldByName(form.DBGFrm->Columns()[c].FieldName()).DisplayText();
+        QVERIFY2(!expected.isEmpty(), qPrintable(titles.at(c)));
+        QCOMPARE(model->data(model->index(0, c)).toString(), expected);
+    }
 }
 
 void TestMasterForm::companyChangeRequeriesEmpty()
