@@ -1,6 +1,7 @@
 // The shared library the host loads, loaded the host's way (by file, entries
 // resolved by name): its export table, the server-identity getters of both
 // families, and the entries that must do nothing or fail quietly.
+#include "TempRoot.h"
 #include "module/VOdOvidu.h"
 
 #include <QCoreApplication>
@@ -76,7 +77,7 @@ private slots:
     void wideGettersGiveOneConstantText();
     void unloadAndResizeWithoutScreenDoNothing();
     void resizeTextThatIsNoNumberLeavesConversionError();
-    void loadWithoutScreenGivesNoWindow();
+    void loadWithRefusedLoginGivesNoWindow();
     void formCreateWithoutMasterFormGivesNull();
 
 private:
@@ -185,18 +186,21 @@ void TestModuleExports::resizeTextThatIsNoNumberLeavesConversionError()
     QCOMPARE(lastError(), QString());
 }
 
-void TestModuleExports::loadWithoutScreenGivesNoWindow()
+void TestModuleExports::loadWithRefusedLoginGivesNoWindow()
 {
-    // The library carries no unions screen yet: the load stores the session,
-    // creates nothing and hands back no window.
+    // The load creates the unions screen, whose start-up logs in on the local
+    // server component (on the demo database of a temporary data root): a
+    // refused login ends the load with its error and no window.
+    TempRoot root;
     auto loadW = entry<ZOpLoadDllWFn>("ZOpLoadDllW");
     auto load = entry<ZOpLoadDllFn>("ZOpLoadDll");
     QCOMPARE(loadW(9, u"LOCAL", u"l", u"s", u"U", u"K", u"1A", u"\"AND A = 1\"", u"1;2"),
              ZOpWindowHandle(0));
-    QCOMPARE(lastError(), QString());
+    QCOMPARE(lastError(), QStringLiteral("Error al iniciar sesión: Usuario o clave incorrectos"));
     QCOMPARE(load(9, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
              ZOpWindowHandle(0));
-    QCOMPARE(lastError(), QString());
+    // No user and no profile: the start-up refuses them too.
+    QVERIFY(!lastError().isEmpty());
     entry<ZOpUnLoadDllFn>("ZOpUnLoadDll")();
 }
 
