@@ -906,28 +906,23 @@ inline void FrmBpSindiTests::userKeepsAUnionEndToEnd()
     shot = grab(&f, QStringLiteral("sindicatos-directivos-regionales"));
 
     // --- deleting the union ---------------------------------------------------------------------
-    // The master form asks before the union goes; the deletion itself, the
-    // rows the union owns and the audit row follow whatever it asks.
-    QStringList fallas;
-    {
-        ScopedScriptedPrompt borrar;
-        borrar->setFailureReporter([&fallas](const QString &why) { fallas << why; });
-        borrar->expectQuestion(mbOK, QStringLiteral("Eliminar Registro ?"));
-        f.ZNvgdrFrm->BtnClick(nbDelete);
-        for (const char *tabla : {"BP_SINDI", "BP_SINDO", "BP_SINDL", "BP_SINDR", "BP_SINDS", "BP_SINDC", "BP_SINDA",
-                                  "BP_SINDV", "BP_SINDN", "BP_SINDE"})
-            QVERIFY2(count(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(tabla) + enSindicato) == 0, tabla);
-        QSqlQuery log = sql(QStringLiteral("SELECT USU_LOGB, EQU_LOGB, DES_LOGB FROM GN_LOGBO WHERE OPE_LOGB = 'D' "
-                                           "AND TAB_LOGB = 'BP_SINDI' AND DES_LOGB LIKE :PST_K"),
-                            {{QStringLiteral("PST_K"), QStringLiteral("%Código = %1\r\n%").arg(numero)}});
-        QVERIFY(log.next());
-        QCOMPARE(log.value(0).toString().trimmed(), QStringLiteral("ADMIN"));
-        QCOMPARE(log.value(1).toString().trimmed(), QStringLiteral("EQUIPO-SINDICATOS"));
-        QVERIFY(log.value(2).toString().contains(QStringLiteral("Resolución Creación = RES. 123 DE 2015")));
-        QVERIFY(!log.next());
-        QEXPECT_FAIL("", "the master form's record operations (its delete confirmation) are not in the build yet",
-                     Continue);
-        QCOMPARE(borrar->records().size(), 1);
-    }
+    // The master form asks once; the union goes with the rows it owns and
+    // leaves its audit row.
+    const int antes = int(prompt->records().size());
+    prompt->expectQuestion(mbOK, QStringLiteral("Eliminar Registro ?"));
+    f.ZNvgdrFrm->BtnClick(nbDelete);
+    QCOMPARE(int(prompt->records().size()), antes + 1);
+    QCOMPARE(prompt->last().text, QStringLiteral("Eliminar Registro ?"));
+    for (const char *tabla : {"BP_SINDI", "BP_SINDO", "BP_SINDL", "BP_SINDR", "BP_SINDS", "BP_SINDC", "BP_SINDA",
+                              "BP_SINDV", "BP_SINDN", "BP_SINDE"})
+        QVERIFY2(count(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(tabla) + enSindicato) == 0, tabla);
+    QSqlQuery log = sql(QStringLiteral("SELECT USU_LOGB, EQU_LOGB, DES_LOGB FROM GN_LOGBO WHERE OPE_LOGB = 'D' "
+                                       "AND TAB_LOGB = 'BP_SINDI' AND DES_LOGB LIKE :PST_K"),
+                        {{QStringLiteral("PST_K"), QStringLiteral("%Código = %1\r\n%").arg(numero)}});
+    QVERIFY(log.next());
+    QCOMPARE(log.value(0).toString().trimmed(), QStringLiteral("ADMIN"));
+    QCOMPARE(log.value(1).toString().trimmed(), QStringLiteral("EQUIPO-SINDICATOS"));
+    QVERIFY(log.value(2).toString().contains(QStringLiteral("Resolución Creación = RES. 123 DE 2015")));
+    QVERIFY(!log.next());
     Q_UNUSED(shot);
 }
