@@ -818,6 +818,10 @@ void TfrmFormaMaestro::AfterOpenMaestro(TDataSet &DataSet)
 
 void TfrmFormaMaestro::BeforeDeleteMaestro(TDataSet &DataSet)
 {
+    // The navigator's own confirmation is off: the user is asked once, here.
+    if (!Prompt::okCancel(QStringLiteral("Confirmación"), QStringLiteral("Eliminar Registro ?"),
+                          TMsgDlgType::Confirmation))
+        Abort();
     if (m_beforeDeleteAnterior)
         m_beforeDeleteAnterior(DataSet);
 }

@@ -178,6 +178,8 @@ private slots:
     void rights();
     void rightsReachNavigatorsOfTheRecordPanel();
     void gridPaintsTheRowColours();
+    void deletingAsksOnce_data();
+    void deletingAsksOnce();
     void gridPopupIsTheGridMenu();
     void auditorColumnsFollowTheFieldColumns_data();
     void auditorColumnsFollowTheFieldColumns();
@@ -686,6 +688,50 @@ void TestMasterForm::addUnions()
                  .arg(901 + i)
                  .arg(ciudades.at(i))
                  .arg(DemoData::kUnion));
+}
+
+// Deleting a record of the main dataset asks "Eliminar Registro ?" once
+// (the navigator's own question is off): Cancel keeps it, OK deletes it.
+void TestMasterForm::deletingAsksOnce_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("left");   // records of the query afterwards
+    QTest::newRow("cancel keeps the record") << int(mbCancel) << 3;
+    QTest::newRow("ok deletes it") << int(mbOK) << 2;
+}
+
+void TestMasterForm::deletingAsksOnce()
+{
+    QFETCH(int, answer);
+    QFETCH(int, left);
+    addUnions();
+    HostWindow admon;
+    admon.setObjectName(QStringLiteral("TFrmAdmon"));
+    gStCondicion = QStringLiteral("AND|RMT_SIND > 0");
+    SClientDataSet qry;
+    declareUnionFields(qry);
+    qry.SetSMainTable(QStringLiteral("BP_SINDI"));   // the audit log writes the delete
+    TestForm form(&qry);
+    QCOMPARE(start(form), QString());
+    QCOMPARE(qry.RecordCount(), 3);
+    QVERIFY(qry.Locate(QStringLiteral("RMT_SIND"), Variant(902)));
+
+    ScopedScriptedPrompt prompts;
+    prompts->expectQuestion(TMsgDlgBtn(answer), QStringLiteral("Eliminar Registro ?"));
+    // The user's click: the silent abort of a refusal ends in the click's guard;
+    // any other error would reach the application's handler.
+    QStringList errores;
+    Application().OnException = [&errores](QObject *, const Exception &e) { errores << e.message(); };
+    form.ZNvgdrFrm->Button(nbDelete)->click();
+    QVERIFY2(errores.isEmpty(), qPrintable(errores.join(QLatin1Char('\n'))));
+    QCOMPARE(prompts->records().size(), 1);
+    QCOMPARE(prompts->last().caption, QStringLiteral("Confirmación"));
+    QCOMPARE(prompts->last().buttons, TMsgDlgButtons(mbOK | mbCancel));
+    QCOMPARE(qry.RecordCount(), left);
+    QSqlQuery q(m_db);
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM BP_SINDI WHERE COD_EMPR = 1 AND RMT_SIND = 902")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), answer == mbOK ? 0 : 1);
 }
 
 // The table view's colours after a start on given records: the current
