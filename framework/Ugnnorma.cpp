@@ -285,7 +285,8 @@ void TfrmFormaMaestro::BuildLayout()
     DBEUsuario->SetDataField(QStringLiteral("act_usua"));
     DBEFecha = new TDBReadOnlyEdit(pnlAuditor);
     DBEFecha->setObjectName(QStringLiteral("DBEFecha"));
-    DBEFecha->setMaximumWidth(150);
+    // Wide enough for a whole date and time in the current format.
+    DBEFecha->setFixedWidth(DBEFecha->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 24);
     DBEFecha->SetDataSource(&dtsFrm);
     DBEFecha->SetDataField(QStringLiteral("act_hora"));
     dbrgAuditor = new TDBRadioGroup({QStringLiteral("Adicionó"), QStringLiteral("Modificó"), QStringLiteral("Temporal")},
