@@ -9,6 +9,7 @@
 #include "server/ServerSql.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -257,6 +258,11 @@ private slots:
         QSqlQuery u(a);
         QVERIFY(u.exec(QStringLiteral("SELECT PAS_HASH FROM GN_USUAR WHERE COD_USUA = 'ADMIN'")) && u.next());
         QVERIFY(PasswordHash::verify(u.value(0).toString(), DemoData::demoPassword()));
+        // The demo union's logo is a picture the screen can show.
+        QVERIFY(u.exec(QStringLiteral("SELECT SIN_LOGO FROM BP_SINDL")) && u.next());
+        QImage logo;
+        QVERIFY(logo.loadFromData(u.value(0).toByteArray(), "PNG"));
+        QCOMPARE(logo.size(), QSize(1, 1));
         q = QSqlQuery();
         u = QSqlQuery();
         const QString name = a.connectionName();
