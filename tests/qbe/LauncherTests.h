@@ -7,6 +7,7 @@
 
 #include "QbeDialogDriver.h"
 #include "ScriptedPrompt.h"
+#include "PgAdmin.h"
 #include "TempRoot.h"
 #include "data/USClientDataSet.h"
 #include "data/USDCOMConnection.h"
@@ -37,21 +38,6 @@ private:
     std::unique_ptr<TempRoot> m_root;
     std::unique_ptr<SDCOMConnection> m_connection;
     QString m_database; // PostgreSQL: the database made for this program
-
-    void runAdmin(const QString &sql)
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("admin"));
-            db.setHostName(qEnvironmentVariable("PGHOST"));
-            db.setPort(qEnvironmentVariableIntValue("PGPORT"));
-            db.setUserName(qEnvironmentVariable("PGUSER"));
-            db.setDatabaseName(qEnvironmentVariable("PGDATABASE"));
-            QVERIFY2(db.open(), qPrintable(db.lastError().text()));
-            QSqlQuery q(db);
-            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("admin"));
-    }
 
     std::unique_ptr<SClientDataSet> dataset(const QString &sql)
     {
@@ -112,8 +98,8 @@ private slots:
         m_root = std::make_unique<TempRoot>();
         if (m_pg) {
             m_database = QStringLiteral("zt_qbe_%1").arg(QCoreApplication::applicationPid());
-            runAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
-            runAdmin(QStringLiteral("CREATE DATABASE %1").arg(m_database));
+            RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
+            RunPgAdmin(QStringLiteral("CREATE DATABASE %1").arg(m_database));
             m_root->write(QStringLiteral("appserver.ini"),
                           QStringLiteral("[Database]\nUrl=postgresql://%1@%2:%3/%4\n")
                               .arg(qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGHOST"),
@@ -140,7 +126,7 @@ private slots:
         m_connection.reset();
         m_root.reset();
         if (!m_database.isEmpty())
-            runAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
+            RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
     }
 
     void firstOpeningIsEmptyAndOffersTheFields()

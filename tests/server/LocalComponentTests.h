@@ -4,6 +4,7 @@
 // tst_appserver_local.cpp runs it on the default embedded database,
 // tst_pg_appserver_local.cpp with the settings pointing at PostgreSQL.
 
+#include "PgAdmin.h"
 #include "TempRoot.h"
 #include "data/DBClient.h"
 #include "data/USDCOMConnection.h"
@@ -28,27 +29,6 @@ private:
     bool m_pg;
     std::unique_ptr<TempRoot> m_root;
     QString m_database;  // PostgreSQL: the database made for this program
-
-    QSqlDatabase adminConnection()
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("admin"));
-        db.setHostName(qEnvironmentVariable("PGHOST"));
-        db.setPort(qEnvironmentVariableIntValue("PGPORT"));
-        db.setUserName(qEnvironmentVariable("PGUSER"));
-        db.setDatabaseName(qEnvironmentVariable("PGDATABASE"));
-        return db;
-    }
-
-    void runAdmin(const QString &sql)
-    {
-        {
-            QSqlDatabase db = adminConnection();
-            QVERIFY2(db.open(), qPrintable(db.lastError().text()));
-            QSqlQuery q(db);
-            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("admin"));
-    }
 
     static void connectLocal(SDCOMConnection &c)
     {
@@ -82,8 +62,8 @@ private slots:
         m_root = std::make_unique<TempRoot>();
         if (m_pg) {
             m_database = QStringLiteral("zt_local_%1").arg(QCoreApplication::applicationPid());
-            runAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
-            runAdmin(QStringLiteral("CREATE DATABASE %1").arg(m_database));
+            RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
+            RunPgAdmin(QStringLiteral("CREATE DATABASE %1").arg(m_database));
             m_root->write(QStringLiteral("appserver.ini"),
                           QStringLiteral("[Database]\nUrl=postgresql://%1@%2:%3/%4\n[Limits]\nStatementTimeoutMs=5000\n")
                               .arg(qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGHOST"),
@@ -97,7 +77,7 @@ private slots:
     {
         m_root.reset();
         if (!m_database.isEmpty())
-            runAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
+            RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
     }
 
     void bothClassesAreRegistered()

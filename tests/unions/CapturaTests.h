@@ -7,6 +7,7 @@
 // call, or step by step on a dialog shown without its modal loop.
 
 #include "ScriptedPrompt.h"
+#include "PgAdmin.h"
 #include "TempRoot.h"
 #include "controls/UZNavegador.h"
 #include "controls/UZeltaDBgrid.h"
@@ -191,26 +192,6 @@ private:
         return c.CdsTmp.FieldByName(QString::fromLatin1(campo)).AsString();
     }
 
-    QSqlDatabase adminConnection()
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("admin"));
-        db.setHostName(qEnvironmentVariable("PGHOST"));
-        db.setPort(qEnvironmentVariableIntValue("PGPORT"));
-        db.setUserName(qEnvironmentVariable("PGUSER"));
-        db.setDatabaseName(qEnvironmentVariable("PGDATABASE"));
-        return db;
-    }
-    void runAdmin(const QString &sql)
-    {
-        {
-            QSqlDatabase db = adminConnection();
-            QVERIFY2(db.open(), qPrintable(db.lastError().text()));
-            QSqlQuery q(db);
-            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("admin"));
-    }
-
 private slots:
     void initTestCase()
     {
@@ -219,8 +200,8 @@ private slots:
         m_root = std::make_unique<TempRoot>();
         if (m_pg) {
             m_database = QStringLiteral("zt_captura_%1").arg(QCoreApplication::applicationPid());
-            runAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
-            runAdmin(QStringLiteral("CREATE DATABASE %1").arg(m_database));
+            RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
+            RunPgAdmin(QStringLiteral("CREATE DATABASE %1").arg(m_database));
             m_root->write(QStringLiteral("appserver.ini"),
                           QStringLiteral("[Database]\nUrl=postgresql://%1@%2:%3/%4\n")
                               .arg(qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGHOST"),
@@ -254,7 +235,7 @@ private slots:
         SetFormatSettings(m_savedSettings);
         m_root.reset();
         if (!m_database.isEmpty())
-            runAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
+            RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
     }
 
     void init()

@@ -8,6 +8,7 @@
 // read back with plain SQL on a connection of the test's own.
 
 #include "ScriptedPrompt.h"
+#include "PgAdmin.h"
 #include "TempRoot.h"
 
 #include "controls/CaptureService.h"
@@ -143,26 +144,6 @@ private:
     int count(const QString &text) { return scalar(text).toInt(); }
     static QDateTime fecha(const QVariant &v) { return SqlDialect::fromDb(v, ColType::DateTime).toDateTime(); }
 
-    QSqlDatabase adminConnection()
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("admin"));
-        db.setHostName(qEnvironmentVariable("PGHOST"));
-        db.setPort(qEnvironmentVariableIntValue("PGPORT"));
-        db.setUserName(qEnvironmentVariable("PGUSER"));
-        db.setDatabaseName(qEnvironmentVariable("PGDATABASE"));
-        return db;
-    }
-    void runAdmin(const QString &text)
-    {
-        {
-            QSqlDatabase db = adminConnection();
-            QVERIFY2(db.open(), qPrintable(db.lastError().text()));
-            QSqlQuery q(db);
-            QVERIFY2(q.exec(text), qPrintable(q.lastError().text()));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("admin"));
-    }
-
     // --- the screen -------------------------------------------------------------------
 
     static TFrmBpSindi &form() { return *qobject_cast<TFrmBpSindi *>(Module::FrmBpSindi()); }
@@ -273,8 +254,8 @@ private slots:
         m_root = std::make_unique<TempRoot>();
         if (m_pg) {
             m_database = QStringLiteral("zt_frmbpsindi_%1").arg(QCoreApplication::applicationPid());
-            runAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
-            runAdmin(QStringLiteral("CREATE DATABASE %1").arg(m_database));
+            RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
+            RunPgAdmin(QStringLiteral("CREATE DATABASE %1").arg(m_database));
             m_url = QStringLiteral("postgresql://%1@%2:%3/%4")
                         .arg(qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGHOST"),
                              qEnvironmentVariable("PGPORT"), m_database);
@@ -315,7 +296,7 @@ private slots:
             Database::close(m_check);
         m_root.reset();
         if (!m_database.isEmpty())
-            runAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
+            RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
     }
 
     void cleanup()
