@@ -145,6 +145,7 @@ TfrmFormaMaestro::TfrmFormaMaestro(QWidget *parent) : QWidget(parent), m_cursorA
     BuildDataComponents();
     BuildLayout();
     BuildMenus();
+    EnlazarAyudaYColores();
     qApp->installEventFilter(this);
 }
 
@@ -1257,9 +1258,9 @@ void TfrmFormaMaestro::CambiarTamano(int Alto, int Ancho)
 void TfrmFormaMaestro::FormClose(QObject *)
 {
     if (gBoColoresModificados &&
-        Prompt::yesNo(QString(), QStringLiteral("Desea Guardar La Nueva Configuración de Colores de La Grilla"))) {
-        // The grid colours are saved by the colour settings once they are part of the build.
-    }
+        Prompt::yesNo(QString(), QStringLiteral("Desea Guardar La Nueva Configuración de Colores de La Grilla")))
+        // A file that cannot be written is reported; the form closes all the same.
+        Application().guard([this] { GuardarColoresGrilla(); }, this);
     try {
         VariantArray args{gStCodModulo};
         DCOMCnction.AppServer().Call(QStringLiteral("ActualizarSalidas"), args);

@@ -228,6 +228,21 @@ public:
     void AfterOpenMaestro(TDataSet &DataSet);
     void BeforeDeleteMaestro(TDataSet &DataSet);
 
+    // Help, about box, calculator and grid colours (HelpAndColours.cpp).
+    void Ayuda1Click(QObject *Sender);
+    void ImgZeltaClick(QObject *Sender);
+    void AcercadeZelta1Click(QObject *Sender);
+    void zzz1Click(QObject *Sender);
+    void ColorFoco1Click(QObject *Sender);
+    void ColorFilaA1Click(QObject *Sender);
+    void ColorFilaB1Click(QObject *Sender);
+    void DesactivarColores1Click(QObject *Sender);
+    void ColoresDefault1Click(QObject *Sender);
+    // Asks for the colour of the grid's entry `Sender` and gives it to the grid.
+    void CustomColor(QObject *Sender);
+    // Writes the grid's three colours to the colour settings.
+    void GuardarColoresGrilla();
+
     // Colour of the status panels for the company in use.
     static QColor StatusPanelColor(bool ownCompany);
     // Titles of the grid's columns, in column order.
@@ -246,6 +261,7 @@ private:
     void BuildStatusBar(QWidget *area);
     void BuildDataComponents();
     void WatchHint(QWidget *control);
+    void EnlazarAyudaYColores();
 
     void PrepararControles();
     void LeerSesion();
