@@ -27,11 +27,13 @@ TFrmEspera::TFrmEspera(QWidget *owner)
     setFixedSize(kAncho, kAlto);
 
     auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(8, 6, 8, 6);
-    l->setSpacing(3);
+    l->setContentsMargins(6, 4, 6, 4);
+    l->setSpacing(2);
     Label1 = new QLabel(QStringLiteral("Exportando a Excel, espere un momento por favor."), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignCenter);
+    // A caller's longer message takes a second line.
+    Label1->setWordWrap(true);
     LblTimeEllapsed = new QLabel(this);
     LblTimeEllapsed->setObjectName(QStringLiteral("LblTimeEllapsed"));
     LblTimeEllapsed->setAlignment(Qt::AlignCenter);

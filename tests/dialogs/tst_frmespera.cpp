@@ -74,6 +74,11 @@ void TestFrmEspera::looksAndMessage()
     QVERIFY(flags & Qt::WindowMaximizeButtonHint);
     QVERIFY(flags & Qt::CustomizeWindowHint);
     QVERIFY(!(flags & Qt::WindowCloseButtonHint));
+    const QString shots = qEnvironmentVariable("ZELTA_SHOT_DIR");
+    if (!shots.isEmpty()) {
+        QApplication::processEvents();
+        QVERIFY(espera->grab().save(shots + QStringLiteral("/wait-window.png")));
+    }
     // Freeing it closes it.
     QPointer<TFrmEspera> guard(espera.get());
     espera.reset();

@@ -278,6 +278,9 @@ void TestMasterFormHelpColours::aboutBoxShowsTheSession()
                           d.nVersionServidor})
             seen << l->text();
         seen << QString::number(d.LblMemoriaTotal->text().endsWith(QStringLiteral(" KB")));
+        const QString shots = qEnvironmentVariable("ZELTA_SHOT_DIR");
+        if (!shots.isEmpty())
+            d.grab().save(shots + QStringLiteral("/about-box-master-form.png"));
         QTest::mouseClick(d.BtnCerrar, Qt::LeftButton);
     });
     if (como == QLatin1String("ImgZelta"))
