@@ -1258,9 +1258,10 @@ void TfrmFormaMaestro::CambiarTamano(int Alto, int Ancho)
 void TfrmFormaMaestro::FormClose(QObject *)
 {
     if (gBoColoresModificados &&
-        Prompt::yesNo(QString(), QStringLiteral("Desea Guardar La Nueva Configuración de Colores de La Grilla")))
+        Prompt::yesNo(QString(), QStringLiteral("Desea Guardar La Nueva Configuración de Colores de La Grilla"))) {
         // A file that cannot be written is reported; the form closes all the same.
         Application().guard([this] { GuardarColoresGrilla(); }, this);
+    }
     try {
         VariantArray args{gStCodModulo};
         DCOMCnction.AppServer().Call(QStringLiteral("ActualizarSalidas"), args);
