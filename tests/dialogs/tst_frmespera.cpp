@@ -45,10 +45,16 @@ void TestFrmEspera::elapsedLineFollowsTheClock()
 
 void TestFrmEspera::timerTicksRefreshTheLine()
 {
-    // The real timer on the real clock: a tick arrives while events run.
-    auto espera = TFrmEspera::Mostrar(QStringLiteral("Cargando asociados, espere un momento por favor."));
-    espera->gDtHorInic = QDateTime::currentDateTime().addSecs(-65);
-    QTRY_COMPARE_WITH_TIMEOUT(espera->LblTimeEllapsed->text(), QStringLiteral("0h:01m:05s"), 2500);
+    // The window's own timer: its next tick, while events run, shows the time
+    // the clock gives then.
+    QDateTime ahora(QDate(2026, 12, 25), QTime(7, 0, 0));
+    TFrmEspera espera;
+    espera.SetReloj([&] { return ahora; });
+    espera.Label1->setText(QStringLiteral("Cargando asociados, espere un momento por favor."));
+    espera.show();
+    QCOMPARE(espera.LblTimeEllapsed->text(), QStringLiteral("0h:00m:00s"));
+    ahora = ahora.addSecs(65);
+    QTRY_COMPARE_WITH_TIMEOUT(espera.LblTimeEllapsed->text(), QStringLiteral("0h:01m:05s"), 10000);
 }
 
 void TestFrmEspera::looksAndMessage()

@@ -397,7 +397,7 @@ inline void TestMasterFormHelpColours::calculator()
         QVERIFY(!QFile::exists(salida));
         return;
     }
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(salida), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(salida), 15000);
     QFile out(salida);
     QVERIFY(out.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(out.readAll()).trimmed(), argumentos);

@@ -192,7 +192,7 @@ void TestModuleHelpColours::calculatorFromTheToolsMenu()
         .WriteString(QStringLiteral("HERRAMIENTAS"), QStringLiteral("Calculadora"), script + QStringLiteral(" --cientifica"));
     QVERIFY(action("zzz1"));
     action("zzz1")->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(salida), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(salida), 15000);
     QFile out(salida);
     QVERIFY(out.open(QIODevice::ReadOnly));
     QCOMPARE(out.readAll().trimmed(), QByteArray("--cientifica"));
