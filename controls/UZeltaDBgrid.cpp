@@ -573,8 +573,10 @@ void TZeltaGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model
     auto *grid = &m_grid;
     Application().guard(
         [&] {
-            if (!model->setData(index, text, Qt::EditRole) && !grid->DataModel().lastError().isEmpty())
-                throw EDatabaseError(grid->DataModel().lastError());
+            // The field's refusal goes on as raised: a bad date is the same
+            // conversion error in a cell as in an edit box.
+            if (!model->setData(index, text, Qt::EditRole) && grid->DataModel().lastFailure())
+                std::rethrow_exception(grid->DataModel().lastFailure());
         },
         grid);
 }
