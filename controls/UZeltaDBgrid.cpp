@@ -450,6 +450,10 @@ public:
         layout->setSpacing(0);
         edit = new QLineEdit(this);
         edit->setFrame(false);
+        // The text gives way to the button: a line edit asks for room for a
+        // character of the font's widest glyph, which in a narrow cell would
+        // push the button past the cell's right edge.
+        edit->setSizePolicy(QSizePolicy::Ignored, edit->sizePolicy().verticalPolicy());
         button = new QToolButton(this);
         button->setObjectName(QStringLiteral("BotonElipsis"));
         button->setText(QStringLiteral("..."));

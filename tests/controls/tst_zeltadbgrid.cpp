@@ -612,6 +612,58 @@ private slots:
         QCOMPARE(ds.FieldByName(QStringLiteral("FEC_INIC")).AsString(), QStringLiteral("01/02/2020"));
     }
 
+    // The ellipsis editor of a date column fits its cell, the button inside
+    // the cell's right edge, whatever the column's width.
+    void ellipsisEditorFitsItsCell_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrower than a line edit and the button") << 36;
+        QTest::newRow("narrow") << 60;
+        QTest::newRow("as wide as a date") << 90;
+        QTest::newRow("wide") << 200;
+    }
+    void ellipsisEditorFitsItsCell()
+    {
+        QFETCH(int, width);
+        TClientDataSet ds;
+        ds.AddField(QStringLiteral("FEC_INIC"), TFieldType::ftDate);
+        ds.CreateDataSet();
+        ds.Append();
+        ds.FieldByName(QStringLiteral("FEC_INIC")).SetAsString(QStringLiteral("01/02/2020"));
+        ds.Post();
+        TDataSource source(&ds);
+        TZeltaDBgrid grid;
+        grid.SetDataSource(&source);
+        grid.Columns().Clear();
+        TColumn &fecha = grid.Columns().Add(QStringLiteral("FEC_INIC"));
+        fecha.SetButtonStyle(cbsEllipsis);
+        fecha.SetWidth(width);
+        grid.resize(420, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const QModelIndex cell = grid.model()->index(0, 0);
+        grid.setFocus();
+        grid.setCurrentIndex(cell);
+        grid.edit(cell);
+        QWidget *editor = grid.indexWidget(cell);
+        QVERIFY(editor);
+        auto *button = editor->findChild<QToolButton *>(QStringLiteral("BotonElipsis"));
+        QVERIFY(button);
+        QCoreApplication::processEvents();
+        const QRect cellRect = grid.visualRect(cell);
+        const QRect buttonRect(button->mapTo(grid.viewport(), QPoint(0, 0)), button->size());
+        QVERIFY2(cellRect.contains(buttonRect),
+                 qPrintable(QStringLiteral("cell %1,%2 %3x%4, button %5,%6 %7x%8")
+                                .arg(cellRect.x()).arg(cellRect.y()).arg(cellRect.width()).arg(cellRect.height())
+                                .arg(buttonRect.x()).arg(buttonRect.y()).arg(buttonRect.width())
+                                .arg(buttonRect.height())));
+        QVERIFY(button->isVisible());
+        auto *edit = editor->findChild<QLineEdit *>();
+        QVERIFY(edit);
+        QVERIFY(edit->width() > 0);
+        QVERIFY(QRect(edit->mapTo(grid.viewport(), QPoint(0, 0)), edit->size()).right() < buttonRect.left());
+    }
+
     void pendingTextIsPostedByAScroll()
     {
         GridFixture f;
