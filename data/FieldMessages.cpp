@@ -61,8 +61,8 @@ QString NotADate(const QString &label, const QString &text, const QString &short
 QString NotADateTime(const QString &label, const QString &text, const QString &shortDateFormat,
                      const QString &longTimeFormat)
 {
-    return QStringLiteral("\"%1\" no es una fecha y hora válida para el campo \"%2\": escríbala como %3 "
-                          "o como %3 %4.")
+    return QStringLiteral("\"%1\" no es una fecha válida para el campo \"%2\": escríbala como %3, "
+                          "o como %3 %4 con la hora.")
         .arg(text, label, FormatForUser(shortDateFormat), FormatForUser(longTimeFormat));
 }
 

@@ -79,8 +79,15 @@ TZeltaDBgrid *Grilla(QWidget *parent, const char *name, TDataSource *source, std
     g->SetDataSource(source);
     for (const TColumna &c : columnas) {
         TColumn &col = g->Columns().Add(QLatin1String(c.field));
-        if (c.title)
-            col.SetTitleCaption(QString::fromUtf8(c.title));
+        if (c.title) {
+            const QString title = QString::fromUtf8(c.title);
+            col.SetTitleCaption(title);
+            // A detail field has no label of its own: its messages name it by
+            // the title the user reads over its column.
+            TDataSet *ds = source ? source->DataSet() : nullptr;
+            if (TField *f = ds ? ds->FindField(QLatin1String(c.field)) : nullptr; f && f->DisplayLabel() == f->FieldName())
+                f->SetDisplayLabel(title.trimmed());
+        }
         if (c.button)
             col.SetButtonStyle(cbsEllipsis);
         if (c.readOnly) {

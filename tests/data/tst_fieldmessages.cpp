@@ -34,9 +34,9 @@ private slots:
                                                              "escríbala como aaaa-mm-dd.");
         QTest::newRow("date and time") << NotADateTime(QStringLiteral("Fecha"), QStringLiteral("31/02/2020"),
                                                        QStringLiteral("dd/mm/yyyy"), QStringLiteral("hh:nn:ss"))
-                                       << QStringLiteral("\"31/02/2020\" no es una fecha y hora válida para el "
-                                                         "campo \"Fecha\": escríbala como dd/mm/aaaa o como "
-                                                         "dd/mm/aaaa hh:mm:ss.");
+                                       << QStringLiteral("\"31/02/2020\" no es una fecha válida para el campo "
+                                                         "\"Fecha\": escríbala como dd/mm/aaaa, o como dd/mm/aaaa "
+                                                         "hh:mm:ss con la hora.");
         QTest::newRow("time") << NotATime(QStringLiteral("Hora"), QStringLiteral("25:00"), QStringLiteral("hh:nn:ss"))
                               << QStringLiteral("\"25:00\" no es una hora válida para el campo \"Hora\": escríbala "
                                                 "como hh:mm:ss.");
@@ -77,8 +77,9 @@ private slots:
                                  << "\"31/02/2020\" no es una fecha válida para el campo \"Fecha Inicial\": "
                                     "escríbala como aaaa-mm-dd.";
         QTest::newRow("bad date and time") << int(TFieldType::ftDateTime) << 0 << "2020-02-31" << "EConvertError"
-                                           << "\"2020-02-31\" no es una fecha y hora válida para el campo \"Fecha "
-                                              "Inicial\": escríbala como aaaa-mm-dd o como aaaa-mm-dd hh:mm:ss.";
+                                           << "\"2020-02-31\" no es una fecha válida para el campo \"Fecha "
+                                              "Inicial\": escríbala como aaaa-mm-dd, o como aaaa-mm-dd hh:mm:ss con "
+                                              "la hora.";
         QTest::newRow("letters in a number") << int(TFieldType::ftInteger) << 0 << "12a" << "EConvertError"
                                              << "\"12a\" no es un número entero válido para el campo \"Fecha "
                                                 "Inicial\": escriba solo cifras.";

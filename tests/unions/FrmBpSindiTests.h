@@ -569,6 +569,39 @@ private slots:
         QCOMPARE(vistas, esperadas);
     }
 
+    // --- messages of the detail datasets -------------------------------------------------------
+
+    // A detail field is named in its messages by its column's title.
+    void detailMessagesNameTheColumns()
+    {
+        abrirUniones();
+        SClientDataSet &cargos = dtm().QryBpSindc;
+        cargos.Append();
+        QString requerido;
+        try {
+            cargos.Post();
+        } catch (const EDatabaseError &e) {
+            requerido = e.message();
+        }
+        if (cargos.State() != dsBrowse)
+            cargos.Cancel();
+        QCOMPARE(requerido, QStringLiteral("QryBpSindc: El campo \"Nombre Cargo\" es obligatorio: escriba un valor."));
+
+        SClientDataSet &vigencias = dtm().QryBpSindv;
+        QVERIFY(vigencias.RecordCount() > 0);
+        vigencias.Edit();
+        QString fecha;
+        try {
+            vigencias.FieldByName(QStringLiteral("FEC_INIC")).SetText(QStringLiteral("31/02/2020"));
+        } catch (const EConvertError &e) {
+            fecha = e.message();
+        }
+        vigencias.Cancel();
+        QVERIFY2(fecha.startsWith(QStringLiteral("\"31/02/2020\" no es una fecha válida para el campo \"Fecha "
+                                                  "Inicial\": escríbala como ")),
+                 qPrintable(fecha));
+    }
+
     // --- loading associates -----------------------------------------------------------------
 
     void refusedLoadShowsTheServersMessage()
