@@ -10,7 +10,7 @@
 namespace {
 
 // The pictures drawn when the desktop theme lacks the icon.
-enum class Glyph { First, Prior, Next, Last, Plus, Minus, Pencil, Check, Cross, Refresh, Calendar, Search, Ellipsis, Sheet };
+enum class Glyph { First, Prior, Next, Last, Plus, Minus, Pencil, Check, Cross, Refresh, Calendar, Search, Sheet };
 
 struct IconEntry {
     const char *resource;
@@ -32,7 +32,9 @@ constexpr IconEntry kIcons[] = {
     {"dbn_CANCELAR", {"process-stop", "process-stop-symbolic"}, Glyph::Cross},
     {"dbn_REFRESCAR", {"view-refresh", "view-refresh-symbolic"}, Glyph::Refresh},
     {"QBE", {"system-search", "system-search-symbolic"}, Glyph::Search},
-    {"ZPFIELD", {"view-more", "view-more-symbolic"}, Glyph::Ellipsis},
+    // The lookup button: a magnifier, as "look the value up" (three dots read
+    // as "more options").
+    {"ZPFIELD", {"edit-find", "edit-find-symbolic"}, Glyph::Search},
     // The master form's buttons and menu items.
     {"copiar", {"edit-copy", "edit-copy-symbolic"}, Glyph::Sheet},
     {"pegar", {"edit-paste", "edit-paste-symbolic"}, Glyph::Sheet},
@@ -160,10 +162,6 @@ QPixmap drawGlyph(Glyph glyph, int size, const QColor &ink)
     case Glyph::Search:
         p.drawEllipse(QRectF(s * 0.18, s * 0.18, s * 0.44, s * 0.44));
         p.drawLine(QPointF(s * 0.56, s * 0.56), QPointF(s * 0.82, s * 0.82));
-        break;
-    case Glyph::Ellipsis:
-        for (int dot = 0; dot < 3; ++dot)
-            p.fillRect(QRectF(s * (0.2 + dot * 0.25), s * 0.6, s * 0.12, s * 0.12), ink);
         break;
     case Glyph::Sheet:
         p.drawRect(QRectF(s * 0.25, s * 0.15, s * 0.5, s * 0.7));

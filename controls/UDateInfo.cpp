@@ -1,6 +1,7 @@
 #include "controls/UDateInfo.h"
 
 #include "controls/DateText.h"
+#include "controls/PopupPlacement.h"
 
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextCharFormat>
+#include <QWindow>
 
 namespace {
 constexpr int kWidth = 220;
@@ -122,8 +124,20 @@ void TZeltaDate::showEvent(QShowEvent *event)
     ClipRounded(17, 17);
     MnthClndrZelta->setSelectedDate(CalendarStartDate(FFechaInicial));
     MnthClndrZelta->setFocus(Qt::OtherFocusReason);
-    if (const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen())
+    QWidget *anchor = FAnchor && FAnchor->isVisible() ? FAnchor.data() : nullptr;
+    if (anchor) {
+        const QRect global(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+        QScreen *s = QGuiApplication::screenAt(global.center());
+        if (!s)
+            s = anchor->screen();
+        if (s) {
+            if (windowHandle())
+                windowHandle()->setScreen(s);
+            move(PopupPosition(global, size(), s->availableGeometry()));
+        }
+    } else if (const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen()) {
         move(s->availableGeometry().center() - rect().center());
+    }
     QDialog::showEvent(event);
 }
 

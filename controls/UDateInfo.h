@@ -5,9 +5,11 @@
 
 #include <QCalendarWidget>
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 class QPushButton;
+class QWidget;
 
 // The month calendar of the window: days of the neighbouring months in silver.
 class TZeltaMonthCalendar : public QCalendarWidget {
@@ -28,6 +30,11 @@ public:
     // modally. On OK `date` := the chosen day in the short date format;
     // otherwise `date` := "Unknown".
     void GetDate(QString &date);
+    // The control the window opens beside: below it (above when the screen
+    // has no room), on its screen. Without one, or when it is hidden, the
+    // window opens in the middle of the screen.
+    void SetAnchor(QWidget *anchor) { FAnchor = anchor; }
+
     // The initial date of the next showing.
     const QString &FechaInicial() const { return FFechaInicial; }
 
@@ -42,4 +49,5 @@ protected:
 private:
     void ClipRounded(qreal cornerWidth, qreal cornerHeight);
     QString FFechaInicial;
+    QPointer<QWidget> FAnchor;
 };

@@ -450,6 +450,10 @@ public:
         layout->setSpacing(0);
         edit = new QLineEdit(this);
         edit->setFrame(false);
+        // The text gives way to the button: a line edit asks for room for a
+        // character of the font's widest glyph, which in a narrow cell would
+        // push the button past the cell's right edge.
+        edit->setSizePolicy(QSizePolicy::Ignored, edit->sizePolicy().verticalPolicy());
         button = new QToolButton(this);
         button->setObjectName(QStringLiteral("BotonElipsis"));
         button->setText(QStringLiteral("..."));
@@ -573,8 +577,10 @@ void TZeltaGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model
     auto *grid = &m_grid;
     Application().guard(
         [&] {
-            if (!model->setData(index, text, Qt::EditRole) && !grid->DataModel().lastError().isEmpty())
-                throw EDatabaseError(grid->DataModel().lastError());
+            // The field's refusal goes on as raised: a bad date is the same
+            // conversion error in a cell as in an edit box.
+            if (!model->setData(index, text, Qt::EditRole) && grid->DataModel().lastFailure())
+                std::rethrow_exception(grid->DataModel().lastFailure());
         },
         grid);
 }

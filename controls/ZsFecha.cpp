@@ -4,6 +4,7 @@
 #include "controls/ResourceIcons.h"
 #include "controls/UDateInfo.h"
 
+#include <QApplication>
 #include <memory>
 
 TZsFecha::TZsFecha(QWidget *parent) : QToolButton(parent)
@@ -39,6 +40,9 @@ void TZsFecha::Click()
     QString date = CalendarInitialText(field ? field->DisplayText() : FFecha);
     {
         const std::unique_ptr<TZeltaDate> calendar = std::make_unique<TZeltaDate>(parentWidget());
+        // Beside the button; a hidden button (one a grid's ellipsis clicks)
+        // opens it beside the control being edited.
+        calendar->SetAnchor(isVisible() ? static_cast<QWidget *>(this) : QApplication::focusWidget());
         calendar->GetDate(date);
     }
     FFecha = date;

@@ -1,6 +1,7 @@
 #include "data/DB.h"
 
 #include "data/DataSource.h"
+#include "data/FieldMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/SysUtils.h"
 
@@ -109,15 +110,33 @@ Variant TField::ConvertText(const QString &text) const
     const QString t = text.trimmed();
     if (t.isEmpty())
         return Variant();
-    if (isIntegerType(m_type))
-        return Coerce(Variant(StrToInt64(t)));
-    if (isFloatType(m_type))
-        return Variant(StrToFloat(t));
+    const TFormatSettings &fs = FormatSettings();
+    if (isIntegerType(m_type)) {
+        qint64 v = 0;
+        if (!TryStrToInt64(t, v))
+            throw EConvertError(FieldMessages::NotAnInteger(DisplayName(), text));
+        return Coerce(Variant(v));
+    }
+    if (isFloatType(m_type)) {
+        double v = 0;
+        if (!TryStrToFloat(t, v))
+            throw EConvertError(FieldMessages::NotANumber(DisplayName(), text, fs.DecimalSeparator));
+        return Variant(v);
+    }
     switch (m_type) {
-    case TFieldType::ftDate:
-        return Variant(StrToDate(t));
-    case TFieldType::ftDateTime:
-        return Variant(StrToDateTime(t));
+    case TFieldType::ftDate: {
+        QDate d;
+        if (!TryStrToDate(t, d))
+            throw EConvertError(FieldMessages::NotADate(DisplayName(), text, fs.ShortDateFormat));
+        return Variant(d);
+    }
+    case TFieldType::ftDateTime: {
+        QDateTime dt;
+        if (!TryStrToDateTime(t, dt))
+            throw EConvertError(
+                FieldMessages::NotADateTime(DisplayName(), text, fs.ShortDateFormat, fs.LongTimeFormat));
+        return Variant(dt);
+    }
     case TFieldType::ftTime: {
         QTime time;
         for (const char *fmt : {"H:m:s.z", "H:m:s", "H:m"}) {
@@ -126,7 +145,7 @@ Variant TField::ConvertText(const QString &text) const
                 break;
         }
         if (!time.isValid())
-            throw EConvertError(QStringLiteral("'%1' is not a valid time").arg(text));
+            throw EConvertError(FieldMessages::NotATime(DisplayName(), text, fs.LongTimeFormat));
         return Variant(QDateTime(kTimeDay, time));
     }
     case TFieldType::ftBoolean: {
@@ -136,7 +155,7 @@ Variant TField::ConvertText(const QString &text) const
             return Variant(true);
         if (!no.isEmpty() && no.startsWith(t, Qt::CaseInsensitive))
             return Variant(false);
-        throw EDatabaseError(QStringLiteral("'%1' is not a valid boolean value for field '%2'").arg(text, DisplayName()));
+        throw EConvertError(FieldMessages::NotAYesNo(DisplayName(), text, yes, no));
     }
     case TFieldType::ftBlob:
     case TFieldType::ftGraphic:
@@ -155,17 +174,14 @@ Variant TField::Coerce(const Variant &value) const
     if (isTextType(m_type)) {
         Variant v = value.isText() ? value : Variant(value.toString());
         if (m_type != TFieldType::ftMemo && m_size > 0 && v.toString().size() > m_size)
-            throw EDatabaseError(QStringLiteral("Value too long for field '%1': %2 characters, at most %3")
-                                     .arg(DisplayName())
-                                     .arg(v.toString().size())
-                                     .arg(m_size));
+            throw EDatabaseError(FieldMessages::TooLong(DisplayName(), int(v.toString().size()), m_size));
         return v;
     }
     if (value.isText() && m_type != TFieldType::ftBlob && m_type != TFieldType::ftGraphic)
         return ConvertText(value.toString());
     if (isIntegerType(m_type)) {
         if (value.type() == Variant::Type::DateTime || value.type() == Variant::Type::Bytes || value.isArray())
-            throw EConvertError(QStringLiteral("Invalid value for field '%1'").arg(DisplayName()));
+            throw EConvertError(FieldMessages::WrongKind(DisplayName()));
         const qint64 v = value.toInt64();
         qint64 lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
         if (m_type == TFieldType::ftSmallint) {
@@ -179,11 +195,7 @@ Variant TField::Coerce(const Variant &value) const
             hi = std::numeric_limits<qint64>::max();
         }
         if (v < lo || v > hi)
-            throw EDatabaseError(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
-                                     .arg(v)
-                                     .arg(DisplayName())
-                                     .arg(lo)
-                                     .arg(hi));
+            throw EDatabaseError(FieldMessages::OutOfRange(DisplayName(), v, lo, hi));
         if (m_type == TFieldType::ftSmallint)
             return Variant(qint16(v));
         if (m_type == TFieldType::ftLargeint)
@@ -192,12 +204,12 @@ Variant TField::Coerce(const Variant &value) const
     }
     if (isFloatType(m_type)) {
         if (!value.isNumeric() && value.type() != Variant::Type::Boolean)
-            throw EConvertError(QStringLiteral("Invalid value for field '%1'").arg(DisplayName()));
+            throw EConvertError(FieldMessages::WrongKind(DisplayName()));
         return Variant(value.toDouble());
     }
     if (isDateType(m_type)) {
         if (value.type() != Variant::Type::DateTime && !value.isNumeric())
-            throw EConvertError(QStringLiteral("Invalid value for field '%1'").arg(DisplayName()));
+            throw EConvertError(FieldMessages::WrongKind(DisplayName()));
         const QDateTime dt = value.toDateTime();
         if (m_type == TFieldType::ftDate)
             return Variant(dt.date());
@@ -207,7 +219,7 @@ Variant TField::Coerce(const Variant &value) const
     }
     if (m_type == TFieldType::ftBoolean) {
         if (value.type() != Variant::Type::Boolean && !value.isNumeric())
-            throw EConvertError(QStringLiteral("Invalid value for field '%1'").arg(DisplayName()));
+            throw EConvertError(FieldMessages::WrongKind(DisplayName()));
         return Variant(value.toBool());
     }
     if (isBlobType(m_type))
@@ -546,7 +558,7 @@ void TDataSet::WriteCell(TField &f, const Variant &value)
 {
     if (m_calcDepth > 0) {
         if (f.m_kind == fkData)
-            DatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+            DatabaseError(FieldMessages::NotEditing());
         Row &calc = m_calcRecord ? m_calcRecord->calc : m_editCalc;
         if (calc.size() < std::size_t(m_calcCount))
             calc.resize(std::size_t(m_calcCount));
@@ -554,9 +566,9 @@ void TDataSet::WriteCell(TField &f, const Variant &value)
         return;
     }
     if (m_state != dsEdit && m_state != dsInsert)
-        DatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+        DatabaseError(FieldMessages::NotEditing());
     if (f.m_kind == fkData && f.m_readOnly)
-        DatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(f.DisplayName()));
+        DatabaseError(FieldMessages::ReadOnly(f.DisplayName()));
     if (f.OnValidate) {
         m_validating = &f;
         m_pending = &value;
@@ -744,7 +756,7 @@ void TDataSet::BeginInsert(bool atEnd)
     CheckActive();
     CheckBrowseMode();
     if (!CanModify())
-        DatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+        DatabaseError(FieldMessages::ReadOnlyDataset());
     DoEvent(BeforeInsert);
     DoEvent(BeforeScroll);
     m_beforeInsert = m_cur;
@@ -782,7 +794,7 @@ void TDataSet::Edit()
         return;
     }
     if (!CanModify())
-        DatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+        DatabaseError(FieldMessages::ReadOnlyDataset());
     DoEvent(BeforeEdit);
     TRecord &rec = *m_records[std::size_t(m_cur)];
     if (rec.calc.size() != std::size_t(m_calcCount))
@@ -800,7 +812,7 @@ void TDataSet::CheckRequired()
     for (const auto &f : m_fields) {
         if (f->m_kind == fkData && f->m_required && f->m_cell >= 0
             && m_editCells[std::size_t(f->m_cell)].isNull())
-            DatabaseError(QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
+            DatabaseError(FieldMessages::Required(f->DisplayName()));
     }
 }
 
@@ -808,7 +820,7 @@ void TDataSet::Post()
 {
     CheckActive();
     if (m_state != dsEdit && m_state != dsInsert)
-        DatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+        DatabaseError(FieldMessages::NotEditing());
     DataEvent(deUpdateRecord);
     DoEvent(BeforePost);
     // After the before-post handlers, which fill generated keys.
@@ -882,9 +894,9 @@ void TDataSet::Delete()
         return;
     }
     if (m_records.empty())
-        DatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+        DatabaseError(FieldMessages::EmptyDataset());
     if (!CanModify())
-        DatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+        DatabaseError(FieldMessages::ReadOnlyDataset());
     DoEvent(BeforeDelete);
     DoEvent(BeforeScroll);
     m_state = dsBrowse;

@@ -119,6 +119,7 @@ bool TDataSetModel::setData(const QModelIndex &index, const QVariant &value, int
     if (role != Qt::EditRole || !field || !ds || !(flags(index) & Qt::ItemIsEditable))
         return false;
     m_lastError.clear();
+    m_lastFailure = nullptr;
     try {
         const int record = recordOf(index.row());
         if (record >= 0 && record != ds->CurrentIndex())
@@ -130,6 +131,7 @@ bool TDataSetModel::setData(const QModelIndex &index, const QVariant &value, int
         return false;
     } catch (const Exception &e) {
         m_lastError = e.message();
+        m_lastFailure = std::current_exception();
         return false;
     }
     return true;

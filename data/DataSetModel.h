@@ -8,6 +8,7 @@
 
 #include <QAbstractTableModel>
 
+#include <exception>
 #include <vector>
 
 class TDataSetModel : public QAbstractTableModel {
@@ -24,6 +25,9 @@ public:
     TField *fieldAt(int column) const;
     // Message of the last edit that the field refused.
     const QString &lastError() const { return m_lastError; }
+    // The refusal itself, of the error class the field raised (null when the
+    // last edit was taken, or stopped silently).
+    const std::exception_ptr &lastFailure() const { return m_lastFailure; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -47,4 +51,5 @@ private:
     std::vector<TField *> m_columns;
     int m_rows = 0;
     QString m_lastError;
+    std::exception_ptr m_lastFailure;
 };

@@ -5,6 +5,7 @@
 #include "framework/DBTextControls.h"
 #include "framework/DatabaseInfo.h"
 #include "framework/FormPictures.h"
+#include "framework/MenuAccessKeys.h"
 #include "framework/NotesButton.h"
 #include "framework/SessionValues.h"
 #include "platform/Application.h"
@@ -521,6 +522,7 @@ void TfrmFormaMaestro::BuildMenus()
     Herramientas1->setObjectName(QStringLiteral("Herramientas1"));
 
     Ayuda2 = MMnFrm->addMenu(QStringLiteral("?"));
+    new TMenuAccessKeys(this, MMnFrm);
     Ayuda2->setObjectName(QStringLiteral("Ayuda2"));
     Ayuda2->menuAction()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
     Ayuda1 = Item(Ayuda2, QStringLiteral("Ayuda1"), QStringLiteral("Ayuda"));

@@ -31,7 +31,7 @@ TFrmAdmon::TFrmAdmon(QWidget *parent) : QMainWindow(parent)
     connect(sindicatos, &QAction::triggered, this,
             [this] { Application().guard([this] { SindicatosClick(); }, this); });
     bienestar->addSeparator();
-    QAction *salir = bienestar->addAction(QStringLiteral("&Salir"));
+    QAction *salir = bienestar->addAction(QStringLiteral("Sa&lir"));
     salir->setObjectName(QStringLiteral("MnuSalir"));
     salir->setShortcut(QKeySequence::Quit);
     connect(salir, &QAction::triggered, this, &QWidget::close);
@@ -85,6 +85,8 @@ std::optional<TLoginData> TFrmAdmon::askLogin()
     TLoginData previo = m_ultimoLogin;
     previo.clave.clear();
     dlg.setLogin(previo);
+    // A refused password is told in the dialog, which stays open for another try.
+    dlg.setCheck([](const TLoginData &login) { return ModuleLaunch::LoginRefusal(login); });
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     return dlg.login();

@@ -1,5 +1,6 @@
 #include "host/FrmLogin.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -97,10 +98,33 @@ bool TFrmLogin::canAccept()
     return why.isEmpty();
 }
 
+void TFrmLogin::setCheck(TLoginCheck check)
+{
+    m_check = std::move(check);
+}
+
 void TFrmLogin::accept()
 {
-    if (canAccept())
-        QDialog::accept();
+    if (!canAccept())
+        return;
+    if (m_check) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QString why;
+        try {
+            why = m_check(login());
+        } catch (...) {
+            QApplication::restoreOverrideCursor();
+            throw;
+        }
+        QApplication::restoreOverrideCursor();
+        if (!why.isEmpty()) {
+            LblMensaje->setText(why);
+            EdtClave->selectAll();
+            EdtClave->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    QDialog::accept();
 }
 
 void TFrmLogin::protocoloChange()

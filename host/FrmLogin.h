@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QDialogButtonBox;
 class QLabel;
@@ -19,6 +21,12 @@ public:
 
     void setLogin(const TLoginData &login);
     TLoginData login() const;
+
+    // Asks whoever opened the dialog whether the login is let in: the
+    // answer is empty when it is, else the reason, shown in LblMensaje while
+    // the dialog stays open with the password field ready for typing again.
+    using TLoginCheck = std::function<QString(const TLoginData &)>;
+    void setCheck(TLoginCheck check);
 
     // Checks the fields; when they cannot be sent, LblMensaje says why.
     bool canAccept();
@@ -34,4 +42,6 @@ public:
 
 private:
     void protocoloChange();
+
+    TLoginCheck m_check;
 };

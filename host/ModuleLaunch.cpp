@@ -3,6 +3,7 @@
 #include "host/HostLogin.h"
 #include "host/HostProfile.h"
 #include "host/LaunchHandshake.h"
+#include "platform/Exceptions.h"
 
 #ifndef ZELTA_HOST_VERSION
 #define ZELTA_HOST_VERSION "0.0"
@@ -18,6 +19,27 @@ QString VersionFecha()
     return QStringLiteral(ZELTA_HOST_VERSION ";" ZELTA_HOST_DATE);
 }
 
+namespace {
+QString refusalText(const THostLoginResult &acceso)
+{
+    return QStringLiteral("Error al iniciar sesión: ") + acceso.mensaje;
+}
+} // namespace
+
+QString LoginRefusal(const TLoginData &login)
+{
+    const QString invalid = LoginData::Validate(login);
+    if (!invalid.isEmpty())
+        return invalid;
+    try {
+        HostLogin::PrepararServidor();
+        const THostLoginResult acceso = HostLogin::Login(login, QString::fromLatin1(kModulo));
+        return acceso.aceptado ? QString() : refusalText(acceso);
+    } catch (const Exception &e) {
+        return e.message();
+    }
+}
+
 TLaunchResult Launch(TModuleHost &module, const TLoginData &login, quintptr hostWindow)
 {
     TLaunchResult result;
@@ -29,7 +51,7 @@ TLaunchResult Launch(TModuleHost &module, const TLoginData &login, quintptr host
     HostLogin::PrepararServidor();
     const THostLoginResult acceso = HostLogin::Login(login, modulo);
     if (!acceso.aceptado) {
-        result.error = QStringLiteral("Error al iniciar sesión: ") + acceso.mensaje;
+        result.error = refusalText(acceso);
         return result;
     }
     if (acceso.bloqueado) {

@@ -23,6 +23,12 @@ inline constexpr char kModulo[] = "ZAzOredo";
 // "version;date" of this host, handed to the load.
 QString VersionFecha();
 
+// Why the server will not let `login` in, as the user is told: the fields
+// that cannot be sent, the server's refusal of user or password, or the
+// connection's error. Empty when the login is accepted (a user accepted but
+// blocked is told so by the launch).
+QString LoginRefusal(const TLoginData &login);
+
 // Launches the screen for `login` into `hostWindow` through `module`. A
 // refused login, a blocked user or a failed load come back as the result's
 // error (the token and the handshake key a failed load left are taken away

@@ -3,12 +3,14 @@
 #include "host/HostLogin.h"
 #include "platform/Application.h"
 #include "platform/gui/QtPrompt.h"
+#include "platform/gui/QtTranslations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QPainter>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -24,17 +26,50 @@ QPixmap picture(TFrmAdmon &frm)
     return pm;
 }
 
+const char kUsage[] =
+    "Usage: zelta-host [options]\n"
+    "Zelta: the suite's main window.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help         Show this help and exit.\n"
+    "  --demo             Log in as the demo user on the embedded demo database and\n"
+    "                     open the unions screen.\n"
+    "  --screenshot FILE  Save a picture of the main window to FILE once it is\n"
+    "                     shown, then quit.\n"
+    "\n"
+    "The window needs a display (an X server, or QT_QPA_PLATFORM=offscreen).\n"
+    "ZELTA_ROOT names the data root (default ~/.zelta).\n";
+
+// Whether the command line asks for the help, which needs no display and so
+// is answered before the application (and its window system) starts.
+bool asksForHelp(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            break;
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0
+            || std::strcmp(argv[i], "-help") == 0 || std::strcmp(argv[i], "-?") == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (asksForHelp(argc, argv)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
+    // No application display name: the window system would append it to
+    // every window title ("Zelta - Administración — Zelta").
     QApplication::setApplicationName(QStringLiteral("zelta-host"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Zelta"));
+    QtTranslations::installSpanish();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Zelta: the suite's main window"));
-    parser.addHelpOption();
     const QCommandLineOption demo(
         QStringLiteral("demo"),
         QStringLiteral("Log in as the demo user on the embedded demo database and open the unions screen."));

@@ -5,7 +5,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/scripts/build.sh"
 build=${ZELTA_BUILD_DIR:-$root/build}
 pgdir=$(mktemp -d /tmp/zelta-pg.XXXXXX)
+# A cluster that does not start ends the run, its folder and logs kept.
+pgenv=$(bash "$root/scripts/pg-cluster.sh" start "$pgdir")
 trap 'bash "$root/scripts/pg-cluster.sh" stop "$pgdir"' EXIT
-eval "$(bash "$root/scripts/pg-cluster.sh" start "$pgdir")"
+eval "$pgenv"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j "${ZELTA_JOBS:-$(nproc)}" "$@"

@@ -1,8 +1,10 @@
 #include "server/ServerSettings.h"
 
 #include "platform/DataRoot.h"
+#include "platform/Exceptions.h"
 #include "server/Database.h"
 
+#include <QFile>
 #include <QSettings>
 
 QString ServerSettings::fileName()
@@ -16,6 +18,7 @@ ServerSettings ServerSettings::load()
     QSettings ini(fileName(), QSettings::IniFormat);
     s.databaseUrl = ini.value(QStringLiteral("Database/Url")).toString().trimmed();
     s.embeddedFile = ini.value(QStringLiteral("Database/File")).toString().trimmed();
+    s.passwordFile = ini.value(QStringLiteral("Database/PasswordFile")).toString().trimmed();
     const QString env = qEnvironmentVariable("ZELTA_DATABASE_URL").trimmed();
     if (!env.isEmpty())
         s.databaseUrl = env;
@@ -32,11 +35,24 @@ ServerSettings ServerSettings::load()
     return s;
 }
 
+QString ServerSettings::databasePassword() const
+{
+    if (passwordFile.isEmpty())
+        return QString();
+    QFile file(passwordFile);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EDatabaseError(QStringLiteral("No se puede leer el archivo de la clave de la base de datos \"%1\" "
+                                            "(PasswordFile de %2): %3. Revise el nombre y los permisos del archivo.")
+                                 .arg(passwordFile, fileName(), file.errorString()));
+    const QByteArray line = file.readLine();
+    return QString::fromUtf8(line).trimmed();
+}
+
 QSqlDatabase ServerSettings::openDatabase() const
 {
     if (databaseUrl.isEmpty())
         return Database::openEmbedded(embeddedFile);
-    QSqlDatabase db = Database::openPostgres(databaseUrl);
+    QSqlDatabase db = Database::openPostgres(databaseUrl, databasePassword());
     try {
         Database::ensureDemoDatabase(db);
     } catch (...) {

@@ -5,6 +5,7 @@
 //   [Database]
 //   Url=postgresql://zelta@dbhost:5432/rrhh   ; empty: the embedded SQLite file
 //   File=/path/to/zelta.db                    ; the embedded file (default below)
+//   PasswordFile=/etc/zelta/pg-password       ; its first line: the PostgreSQL password
 //   [Limits]
 //   MaxRowsPerPacket=1000000
 //   MaxCommandLength=1048576
@@ -12,7 +13,8 @@
 //   StatementTimeoutMs=60000
 //
 // The environment variable ZELTA_DATABASE_URL overrides Url. The PostgreSQL
-// password is never kept here: libpq reads PGPASSWORD or ~/.pgpass.
+// password is never kept in this file: it is the first line of PasswordFile
+// when one is named, else libpq reads PGPASSWORD or ~/.pgpass.
 
 #include <QSqlDatabase>
 #include <QString>
@@ -27,11 +29,16 @@ struct ServerLimits {
 struct ServerSettings {
     QString databaseUrl;   // empty: embedded
     QString embeddedFile;  // empty: Database::embeddedPath()
+    QString passwordFile;  // empty: none (libpq finds the password)
     ServerLimits limits;
 
     // $ZELTA_ROOT/appserver.ini
     static QString fileName();
     static ServerSettings load();
+
+    // The first line of the password file, without its blanks; empty when no
+    // file is named. Throws EDatabaseError when the file cannot be read.
+    QString databasePassword() const;
 
     // Opens the database the settings name: PostgreSQL from the URL (the demo
     // schema and data are created when it has no tables), else the embedded

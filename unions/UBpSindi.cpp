@@ -79,8 +79,15 @@ TZeltaDBgrid *Grilla(QWidget *parent, const char *name, TDataSource *source, std
     g->SetDataSource(source);
     for (const TColumna &c : columnas) {
         TColumn &col = g->Columns().Add(QLatin1String(c.field));
-        if (c.title)
-            col.SetTitleCaption(QString::fromUtf8(c.title));
+        if (c.title) {
+            const QString title = QString::fromUtf8(c.title);
+            col.SetTitleCaption(title);
+            // A detail field has no label of its own: its messages name it by
+            // the title the user reads over its column.
+            TDataSet *ds = source ? source->DataSet() : nullptr;
+            if (TField *f = ds ? ds->FindField(QLatin1String(c.field)) : nullptr; f && f->DisplayLabel() == f->FieldName())
+                f->SetDisplayLabel(title.trimmed());
+        }
         if (c.button)
             col.SetButtonStyle(cbsEllipsis);
         if (c.readOnly) {
@@ -317,14 +324,14 @@ void TFrmBpSindi::BuildRecordPanel(QWidget *area)
     h->addWidget(Etiqueta(PnlSindicato, QStringLiteral("Código"), DBERMT_SIND), 0, c++);
     h->addWidget(DBERMT_SIND, 0, c++);
     h->addItem(new QSpacerItem(12, 1), 0, c++);
-    h->addWidget(Etiqueta(PnlSindicato, QStringLiteral("&Entidad"), DBETIP_ENTI), 0, c++);
+    h->addWidget(Etiqueta(PnlSindicato, QStringLiteral("Entidad"), DBETIP_ENTI), 0, c++);
     h->addWidget(DBETIP_ENTI, 0, c++);
     h->addWidget(DBECOD_ENTI, 0, c++);
     h->addWidget(ZPFNmTmarc, 0, c++);
     h->addWidget(DtfNmbEntid, 0, c);
     h->setColumnStretch(c++, 1);
     h->addItem(new QSpacerItem(12, 1), 0, c++);
-    h->addWidget(Etiqueta(PnlSindicato, QStringLiteral("&Fecha Constitución"), DBEFEC_CONS), 0, c++);
+    h->addWidget(Etiqueta(PnlSindicato, QStringLiteral("Fecha Constitución"), DBEFEC_CONS), 0, c++);
     h->addWidget(DBEFEC_CONS, 0, c++);
     h->addWidget(ZsFecha2, 0, c++);
     h->addWidget(ZNotas1, 0, c++);
@@ -541,15 +548,15 @@ QWidget *TFrmBpSindi::BuildVigencias()
     campos->addWidget(Etiqueta(PnlVigencia, QStringLiteral("Secuencial"), DBERMT_VIGE));
     campos->addWidget(DBERMT_VIGE);
     campos->addSpacing(8);
-    campos->addWidget(Etiqueta(PnlVigencia, QStringLiteral("Fecha &Inicial"), DBEFEC_INIC));
+    campos->addWidget(Etiqueta(PnlVigencia, QStringLiteral("Fecha Inicial"), DBEFEC_INIC));
     campos->addWidget(DBEFEC_INIC);
     campos->addWidget(ZsFecha1);
     campos->addSpacing(8);
-    campos->addWidget(Etiqueta(PnlVigencia, QStringLiteral("Fecha Fina&l"), DBEFEC_FINA));
+    campos->addWidget(Etiqueta(PnlVigencia, QStringLiteral("Fecha Final"), DBEFEC_FINA));
     campos->addWidget(DBEFEC_FINA);
     campos->addWidget(ZsFecha3);
     campos->addSpacing(8);
-    campos->addWidget(Etiqueta(PnlVigencia, QStringLiteral("E&stado"), DBCEST_VIGE));
+    campos->addWidget(Etiqueta(PnlVigencia, QStringLiteral("Estado"), DBCEST_VIGE));
     campos->addWidget(DBCEST_VIGE);
     campos->addStretch(1);
 

@@ -1,10 +1,12 @@
 // Start-up of the module when it is the shared library the host loads: the
-// module's own prompt service shows Qt dialogs, and companion libraries are
-// looked up in the folder this library was loaded from.
+// module's own prompt service shows Qt dialogs, Qt's own texts read in
+// Spanish (the host's application is shared: one translator for both), and
+// companion libraries are looked up in the folder this library was loaded from.
 #include "module/EntryGuard.h"
 #include "platform/Libraries.h"
 #include "platform/Prompt.h"
 #include "platform/gui/QtPrompt.h"
+#include "platform/gui/QtTranslations.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -24,6 +26,7 @@ void startLibrary()
 {
     if (!Prompt::installed() && qobject_cast<QApplication *>(QCoreApplication::instance()))
         QtPrompt::installAsCurrent();
+    QtTranslations::installSpanish();
     Libraries::setModuleFolder(folderOfThisLibrary());
 }
 

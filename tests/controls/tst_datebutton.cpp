@@ -3,6 +3,7 @@
 // the calendar opens at, when the chosen day reaches the field).
 
 #include "controls/DateText.h"
+#include "controls/PopupPlacement.h"
 #include "controls/UDateInfo.h"
 #include "controls/ZsFecha.h"
 #include "data/DBClient.h"
@@ -112,6 +113,10 @@ private slots:
     void calendarClosing_data();
     void calendarClosing();
     void calendarWindow();
+    void popupPosition_data();
+    void popupPosition();
+    void calendarOpensBesideItsButton_data();
+    void calendarOpensBesideItsButton();
 
     void opensAt_data();
     void opensAt();
@@ -235,6 +240,63 @@ void TestDateButton::calendarWindow()
     QVERIFY(!calendar.mask().isEmpty());
     QVERIFY(!calendar.mask().contains(QPoint(0, 0)));
     QVERIFY(calendar.mask().contains(QPoint(110, 114)));
+}
+
+void TestDateButton::popupPosition_data()
+{
+    QTest::addColumn<QRect>("anchor");
+    QTest::addColumn<QPoint>("expected");
+    // A 220 x 228 window on a screen whose free area is 0,0 1280 x 800.
+    QTest::newRow("room below") << QRect(300, 200, 28, 28) << QPoint(300, 228);
+    QTest::newRow("no room below: above") << QRect(300, 700, 28, 28) << QPoint(300, 472);
+    QTest::newRow("at the right edge") << QRect(1270, 200, 28, 28) << QPoint(1060, 228);
+    QTest::newRow("left of the screen") << QRect(-10, 200, 28, 28) << QPoint(0, 228);
+    QTest::newRow("room neither below nor above: the larger side")
+        << QRect(300, 150, 28, 560) << QPoint(300, 0);
+    QTest::newRow("exactly fits below") << QRect(300, 544, 28, 28) << QPoint(300, 572);
+}
+
+void TestDateButton::popupPosition()
+{
+    QFETCH(QRect, anchor);
+    QFETCH(QPoint, expected);
+    QCOMPARE(PopupPosition(anchor, QSize(220, 228), QRect(0, 0, 1280, 800)), expected);
+}
+
+void TestDateButton::calendarOpensBesideItsButton_data()
+{
+    QTest::addColumn<bool>("nearTheBottom");
+    QTest::newRow("below the button") << false;
+    QTest::newRow("above the button near the screen's bottom") << true;
+}
+
+// The calendar opens below its button (or above, without room below), not
+// in the middle of the screen.
+void TestDateButton::calendarOpensBesideItsButton()
+{
+    QFETCH(bool, nearTheBottom);
+    QWidget form;
+    TZsFecha button(&form);
+    const QRect screen = form.screen()->availableGeometry();
+    form.resize(300, 120);
+    form.move(screen.left() + 40, nearTheBottom ? screen.bottom() - 130 : screen.top() + 40);
+    button.move(60, 50);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QRect calendarAt;
+    whenCalendarShows([&calendarAt](TZeltaDate &w) {
+        calendarAt = w.frameGeometry();
+        w.BtnCerrar->click();
+    });
+    button.click();
+    const QRect b(button.mapToGlobal(QPoint(0, 0)), button.size());
+    QVERIFY(calendarAt.isValid());
+    QCOMPARE(calendarAt.left(), b.left());
+    if (nearTheBottom)
+        QCOMPARE(calendarAt.bottom() + 1, b.top());
+    else
+        QCOMPARE(calendarAt.top(), b.bottom() + 1);
+    QVERIFY(screen.contains(calendarAt));
 }
 
 // --- the button on a dataset -------------------------------------------------

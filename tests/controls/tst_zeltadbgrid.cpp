@@ -37,10 +37,14 @@ DataPacket packet(int rows)
 // Records what reaches the application's exception event while it lives.
 struct CaughtErrors {
     QStringList messages;
+    QStringList classes;
     TExceptionEvent previous;
     CaughtErrors() : previous(Application().OnException)
     {
-        Application().OnException = [this](QObject *, const Exception &e) { messages << e.message(); };
+        Application().OnException = [this](QObject *, const Exception &e) {
+            messages << e.message();
+            classes << QString::fromLatin1(e.className());
+        };
     }
     ~CaughtErrors() { Application().OnException = previous; }
 };
@@ -559,6 +563,105 @@ private slots:
         QTest::keyClick(shown, Qt::Key_Return);
         QCoreApplication::processEvents();
         QCOMPARE(f.ds.State(), dsBrowse);
+    }
+
+    // A date that does not exist is the same conversion error, with the same
+    // text, whether the field refuses it directly or through a cell.
+    void badDateInACellIsAConversionError()
+    {
+        TClientDataSet ds;
+        ds.SetName(QStringLiteral("QryBpSindv"));
+        ds.AddField(QStringLiteral("FEC_INIC"), TFieldType::ftDate).SetDisplayLabel(QStringLiteral("Fecha Inicial"));
+        ds.CreateDataSet();
+        ds.Append();
+        ds.FieldByName(QStringLiteral("FEC_INIC")).SetAsString(QStringLiteral("01/02/2020"));
+        ds.Post();
+        TDataSource source(&ds);
+        TZeltaDBgrid grid;
+        grid.SetDataSource(&source);
+        grid.resize(420, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+        QString fieldClass, fieldMessage;
+        ds.Edit();
+        try {
+            ds.FieldByName(QStringLiteral("FEC_INIC")).SetText(QStringLiteral("31/02/2020"));
+        } catch (const Exception &e) {
+            fieldClass = QString::fromLatin1(e.className());
+            fieldMessage = e.message();
+        }
+        ds.Cancel();
+        QCOMPARE(fieldClass, QStringLiteral("EConvertError"));
+
+        CaughtErrors errors;
+        const QModelIndex cell = grid.model()->index(0, 0);
+        grid.setFocus();
+        grid.setCurrentIndex(cell);
+        grid.edit(cell);
+        QWidget *w = grid.indexWidget(cell);
+        QLineEdit *edit = qobject_cast<QLineEdit *>(w);
+        if (!edit && w)
+            edit = w->findChild<QLineEdit *>();
+        QVERIFY(edit);
+        edit->setText(QStringLiteral("31/02/2020"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(errors.classes, QStringList{QStringLiteral("EConvertError")});
+        QCOMPARE(errors.messages, QStringList{fieldMessage});
+        QCOMPARE(ds.FieldByName(QStringLiteral("FEC_INIC")).AsString(), QStringLiteral("01/02/2020"));
+    }
+
+    // The ellipsis editor of a date column fits its cell, the button inside
+    // the cell's right edge, whatever the column's width.
+    void ellipsisEditorFitsItsCell_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrower than a line edit and the button") << 36;
+        QTest::newRow("narrow") << 60;
+        QTest::newRow("as wide as a date") << 90;
+        QTest::newRow("wide") << 200;
+    }
+    void ellipsisEditorFitsItsCell()
+    {
+        QFETCH(int, width);
+        TClientDataSet ds;
+        ds.AddField(QStringLiteral("FEC_INIC"), TFieldType::ftDate);
+        ds.CreateDataSet();
+        ds.Append();
+        ds.FieldByName(QStringLiteral("FEC_INIC")).SetAsString(QStringLiteral("01/02/2020"));
+        ds.Post();
+        TDataSource source(&ds);
+        TZeltaDBgrid grid;
+        grid.SetDataSource(&source);
+        grid.Columns().Clear();
+        TColumn &fecha = grid.Columns().Add(QStringLiteral("FEC_INIC"));
+        fecha.SetButtonStyle(cbsEllipsis);
+        fecha.SetWidth(width);
+        grid.resize(420, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const QModelIndex cell = grid.model()->index(0, 0);
+        grid.setFocus();
+        grid.setCurrentIndex(cell);
+        grid.edit(cell);
+        QWidget *editor = grid.indexWidget(cell);
+        QVERIFY(editor);
+        auto *button = editor->findChild<QToolButton *>(QStringLiteral("BotonElipsis"));
+        QVERIFY(button);
+        QCoreApplication::processEvents();
+        const QRect cellRect = grid.visualRect(cell);
+        const QRect buttonRect(button->mapTo(grid.viewport(), QPoint(0, 0)), button->size());
+        QVERIFY2(cellRect.contains(buttonRect),
+                 qPrintable(QStringLiteral("cell %1,%2 %3x%4, button %5,%6 %7x%8")
+                                .arg(cellRect.x()).arg(cellRect.y()).arg(cellRect.width()).arg(cellRect.height())
+                                .arg(buttonRect.x()).arg(buttonRect.y()).arg(buttonRect.width())
+                                .arg(buttonRect.height())));
+        QVERIFY(button->isVisible());
+        auto *edit = editor->findChild<QLineEdit *>();
+        QVERIFY(edit);
+        QVERIFY(edit->width() > 0);
+        QVERIFY(QRect(edit->mapTo(grid.viewport(), QPoint(0, 0)), edit->size()).right() < buttonRect.left());
     }
 
     void pendingTextIsPostedByAScroll()

@@ -7,6 +7,7 @@
 
 #include "ScriptedPrompt.h"
 #include "controls/CaptureService.h"
+#include "controls/ResourceIcons.h"
 #include "controls/ZPField.h"
 #include "data/DBClient.h"
 #include "platform/Application.h"
@@ -137,6 +138,27 @@ private slots:
         QVERIFY(b.SQL().isEmpty() && b.Valores().isEmpty() && b.Variables().isEmpty() && b.Destino().isEmpty()
                 && b.Titulos().isEmpty());
         QCOMPARE(b.Titulo(), QStringLiteral("Entidades"));
+    }
+
+    // The button shows a magnifier: from the icon theme's find pictures, or,
+    // with no theme at all, the same drawn magnifier as the query by example.
+    void pictureIsAMagnifier()
+    {
+        TZPField themed;
+        QVERIFY2(QStringList({QStringLiteral("edit-find"), QStringLiteral("edit-find-symbolic")})
+                     .contains(themed.icon().name()),
+                 qPrintable(themed.icon().name()));
+        const QStringList paths = QIcon::themeSearchPaths();
+        const QStringList fallbackPaths = QIcon::fallbackSearchPaths();
+        QIcon::setThemeSearchPaths({});
+        QIcon::setFallbackSearchPaths({});
+        TZPField drawn;
+        const QImage picture = drawn.icon().pixmap(16, 16).toImage();
+        const QImage magnifier = ZeltaIcon(QStringLiteral("QBE")).pixmap(16, 16).toImage();
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setFallbackSearchPaths(fallbackPaths);
+        QVERIFY(!picture.isNull());
+        QCOMPARE(picture, magnifier);
     }
 
     void clickRunsTheOwnersHandlerAndCapturarNeedsAService()

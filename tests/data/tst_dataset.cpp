@@ -299,12 +299,12 @@ private slots:
         QTest::addColumn<QString>("entered");
         QTest::addColumn<QString>("errorClass");
         QTest::addColumn<QString>("messagePart");
-        QTest::newRow("text into integer") << "ID" << "abc" << "EConvertError" << "'abc' is not a valid integer value";
+        QTest::newRow("text into integer") << "ID" << "abc" << "EConvertError" << "\"abc\" no es un número entero válido para el campo \"ID\"";
         QTest::newRow("text into float") << "AMOUNT" << "1.2.3" << "EConvertError" << "1.2.3";
-        QTest::newRow("unparsable date") << "BORN" << "2020-31-12" << "EConvertError" << "not a valid date";
-        QTest::newRow("day out of range") << "BORN" << "31/02/2020" << "EConvertError" << "not a valid date";
+        QTest::newRow("unparsable date") << "BORN" << "2020-31-12" << "EConvertError" << "no es una fecha válida para el campo \"BORN\"";
+        QTest::newRow("day out of range") << "BORN" << "31/02/2020" << "EConvertError" << "no es una fecha válida para el campo \"BORN\"";
         QTest::newRow("too long") << "NAME" << "01234567890" << "EDatabaseError" << "NAME";
-        QTest::newRow("small integer range") << "CODE" << "40000" << "EDatabaseError" << "allowed range";
+        QTest::newRow("small integer range") << "CODE" << "40000" << "EDatabaseError" << "escriba un número entre -32768 y 32767";
     }
     void badValues()
     {
@@ -352,7 +352,7 @@ private slots:
             ds.Post();
             QFAIL("no error");
         } catch (const EDatabaseError &e) {
-            QCOMPARE(e.message(), QString("QryX: Field 'Código' must have a value"));
+            QCOMPARE(e.message(), QString("QryX: El campo \"Código\" es obligatorio: escriba un valor."));
         }
         QCOMPARE(ds.State(), dsEdit);
         // A before-post handler may still fill it.

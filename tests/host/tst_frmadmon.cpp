@@ -6,12 +6,17 @@
 #include "TempRoot.h"
 #include "companions/ZCompanionContract.h"
 #include "host/FrmAdmon.h"
+#include "host/FrmLogin.h"
 #include "platform/Libraries.h"
 #include "platform/Registry.h"
 #include "platform/gui/HostChannel.h"
 #include "server/DemoData.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -33,6 +38,7 @@ private slots:
     void wrongPasswordShowsTheServersMessage();
     void terminationRequestUnloadsAndCloses();
     void sindicatosAsksForTheLogin();
+    void menuLoginStaysOpenOnAWrongPassword();
     void salirClosesTheWindow();
     void answersTheScreensMessages_data();
     void answersTheScreensMessages();
@@ -54,7 +60,8 @@ void TstFrmAdmon::windowAndMenu()
     QVERIFY(menu->actions().contains(sindicatos));
     auto *salir = frm.findChild<QAction *>(QStringLiteral("MnuSalir"));
     QVERIFY(salir);
-    QCOMPARE(salir->text(), QStringLiteral("&Salir"));
+    // Alt+S is "Sindicatos"'s, Alt+L leaves.
+    QCOMPARE(salir->text(), QStringLiteral("Sa&lir"));
     QVERIFY(menu->actions().contains(salir));
 }
 
@@ -269,6 +276,43 @@ void TstFrmAdmon::sindicatosAsksForTheLogin()
     sindicatos->trigger();
     QCOMPARE(FakeModule::state().loads, 2);
     QCOMPARE(FakeModule::state().unloads, 1);
+}
+
+// The menu's own login dialog asks the server while it is open: a wrong
+// password is told there, and nothing is loaded until the right one.
+void TstFrmAdmon::menuLoginStaysOpenOnAWrongPassword()
+{
+    TFrmAdmon frm;
+    useFake(frm);
+    frm.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frm));
+    bool driven = false;
+    const auto drive = [&driven](TFrmLogin *dlg) {
+        QVERIFY(dlg);
+        const TLoginData demo = LoginData::Demo();
+        dlg->setLogin({demo.usuario, demo.clave + QStringLiteral("-no"), demo.empresa, demo.protocolo, QString()});
+        dlg->BtnsLogin->button(QDialogButtonBox::Ok)->click();
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(dlg->LblMensaje->text(), QStringLiteral("Error al iniciar sesión: Usuario o clave incorrectos"));
+        QCOMPARE(dlg->focusWidget(), static_cast<QWidget *>(dlg->EdtClave));
+        QCOMPARE(FakeModule::state().loads, 0);
+        dlg->EdtClave->setText(demo.clave);
+        dlg->BtnsLogin->button(QDialogButtonBox::Ok)->click();
+        QVERIFY(!dlg->isVisible());
+        driven = true;
+    };
+    QTimer::singleShot(0, &frm, [drive] {
+        auto *dlg = qobject_cast<TFrmLogin *>(QApplication::activeModalWidget());
+        drive(dlg);
+        if (dlg && dlg->isVisible())
+            dlg->reject();
+    });
+    ScopedScriptedPrompt prompt;
+    frm.findChild<QAction *>(QStringLiteral("MnuSindicatos"))->trigger();
+    QVERIFY(driven);
+    QCOMPARE(prompt->records().size(), 0);
+    QCOMPARE(FakeModule::state().loads, 1);
+    QVERIFY(frm.Pantalla());
 }
 
 void TstFrmAdmon::salirClosesTheWindow()

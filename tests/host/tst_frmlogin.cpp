@@ -19,6 +19,7 @@ private slots:
     void companyTakesDigitsOnly();
     void cancelReturnsRejected();
     void setLoginShowsItBack();
+    void refusedPasswordKeepsTheDialogOpen();
 };
 
 void TstFrmLogin::fieldsAndDefaults()
@@ -132,3 +133,36 @@ void TstFrmLogin::setLoginShowsItBack()
 
 QTEST_MAIN(TstFrmLogin)
 #include "tst_frmlogin.moc"
+
+// The check runs while the dialog is open: a refusal leaves it open with the
+// reason and the password ready to be typed again; an accepted try closes it.
+void TstFrmLogin::refusedPasswordKeepsTheDialogOpen()
+{
+    TFrmLogin dlg;
+    QStringList checked;
+    dlg.setCheck([&checked](const TLoginData &l) {
+        checked << l.clave;
+        return l.clave == QLatin1String("buena") ? QString()
+                                                 : QStringLiteral("Error al iniciar sesión: Usuario o clave incorrectos");
+    });
+    dlg.setLogin({"ADMIN", "", "1", "LOCAL", ""});
+    dlg.show();
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.EdtClave->setFocus();
+    QTest::keyClicks(dlg.EdtClave, QStringLiteral("mala"));
+    dlg.BtnsLogin->button(QDialogButtonBox::Ok)->click();
+    QCOMPARE(checked, QStringList{QStringLiteral("mala")});
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(dlg.result(), int(QDialog::Rejected));
+    QCOMPARE(dlg.LblMensaje->text(), QStringLiteral("Error al iniciar sesión: Usuario o clave incorrectos"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dlg.EdtClave));
+    // The wrong password is selected: typing replaces it.
+    QTest::keyClicks(dlg.EdtClave, QStringLiteral("buena"));
+    QCOMPARE(dlg.EdtClave->text(), QStringLiteral("buena"));
+    QTest::keyClick(dlg.EdtClave, Qt::Key_Return);
+    QCOMPARE(checked, QStringList({QStringLiteral("mala"), QStringLiteral("buena")}));
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(dlg.login().clave, QStringLiteral("buena"));
+}

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QLibrary>
+#include <QTranslator>
 #include <QtTest>
 #include <cstring>
 #include <elf.h>
@@ -79,6 +80,7 @@ private slots:
     void resizeTextThatIsNoNumberLeavesConversionError();
     void loadWithRefusedLoginGivesNoWindow();
     void formCreateWithoutMasterFormGivesNull();
+    void startUpReadsQtInSpanish();
 
 private:
     QLibrary m_lib;
@@ -209,6 +211,19 @@ void TestModuleExports::formCreateWithoutMasterFormGivesNull()
     auto formCreate = entry<ZOpPFormCreateFn>("PFormCreate");
     QCOMPARE(formCreate(9), nullptr);
     QCOMPARE(lastError(), QString());
+}
+
+// The library's start-up, on the host's application, puts Qt's own texts in
+// Spanish, with one translator however many entries run it.
+void TestModuleExports::startUpReadsQtInSpanish()
+{
+    auto formCreate = entry<ZOpPFormCreateFn>("PFormCreate");
+    formCreate(9);
+    formCreate(9);
+    const auto translators = qApp->findChildren<QTranslator *>(QStringLiteral("zelta-qtbase-es"), Qt::FindDirectChildrenOnly);
+    QCOMPARE(translators.size(), 1);
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Sí"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
 }
 
 QTEST_MAIN(TestModuleExports)

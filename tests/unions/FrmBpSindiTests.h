@@ -40,7 +40,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -521,6 +523,83 @@ private slots:
         }
         for (TDataSet *ds : dtm().DatasetsDeTabla())
             QVERIFY2(ds->State() != dsEdit && ds->State() != dsInsert, qPrintable(ds->Name()));
+    }
+
+    // --- keyboard ------------------------------------------------------------------------------
+
+    // The menus' access keys win over the page tabs' ("&Archivo" and
+    // "&Asociados" share Alt+A); the record panel's labels carry none.
+    void menuAccessKeysComeFirst_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("Alt+A") << int(Qt::Key_A) << "Archivo1";
+        QTest::newRow("Alt+E") << int(Qt::Key_E) << "Edicion1";
+    }
+    void menuAccessKeysComeFirst()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, menu);
+        TFrmBpSindi &f = form();
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.PageControl1->setCurrentIndex(0);
+        f.PageControl1->currentWidget()->setFocus();
+        auto *expected = f.findChild<QMenu *>(menu);
+        QVERIFY(expected);
+        QTest::keyClick(&f, Qt::Key(key), Qt::AltModifier);
+        QTRY_VERIFY(expected->isVisible());
+        QCOMPARE(f.PageControl1->currentIndex(), 0);
+        expected->hide();
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+
+        const QStringList sinTecla = {QStringLiteral("Entidad"), QStringLiteral("Fecha Constitución"),
+                                      QStringLiteral("Fecha Inicial"), QStringLiteral("Fecha Final"),
+                                      QStringLiteral("Estado")};
+        QStringList vistas;
+        for (QLabel *l : f.findChildren<QLabel *>()) {
+            QString sinMarca = l->text();
+            sinMarca.remove(QLatin1Char('&'));
+            if (sinTecla.contains(sinMarca) && l->buddy())
+                vistas << l->text();
+        }
+        vistas.sort();
+        QStringList esperadas = sinTecla;
+        esperadas.sort();
+        QCOMPARE(vistas, esperadas);
+    }
+
+    // --- messages of the detail datasets -------------------------------------------------------
+
+    // A detail field is named in its messages by its column's title.
+    void detailMessagesNameTheColumns()
+    {
+        abrirUniones();
+        SClientDataSet &cargos = dtm().QryBpSindc;
+        cargos.Append();
+        QString requerido;
+        try {
+            cargos.Post();
+        } catch (const EDatabaseError &e) {
+            requerido = e.message();
+        }
+        if (cargos.State() != dsBrowse)
+            cargos.Cancel();
+        QCOMPARE(requerido, QStringLiteral("QryBpSindc: El campo \"Nombre Cargo\" es obligatorio: escriba un valor."));
+
+        SClientDataSet &vigencias = dtm().QryBpSindv;
+        QVERIFY(vigencias.RecordCount() > 0);
+        vigencias.Edit();
+        QString fecha;
+        try {
+            vigencias.FieldByName(QStringLiteral("FEC_INIC")).SetText(QStringLiteral("31/02/2020"));
+        } catch (const EConvertError &e) {
+            fecha = e.message();
+        }
+        vigencias.Cancel();
+        QVERIFY2(fecha.startsWith(QStringLiteral("\"31/02/2020\" no es una fecha válida para el campo \"Fecha "
+                                                  "Inicial\": escríbala como ")),
+                 qPrintable(fecha));
     }
 
     // --- loading associates -----------------------------------------------------------------
