@@ -38,15 +38,22 @@ protected:
                 if (key.isNull())
                     return true;
             }
-        } else if (event->type() == QEvent::FocusOut) {
+        } else if (event->type() == QEvent::FocusOut && !m_devolviendo) {
             // Leaving the field for another control of the screen, not the
             // window losing the focus (to the error's own dialog, for one).
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+                // The check runs once the focus has moved; only the latest exit
+                // counts.
+                const int salida = ++m_salidas;
                 QPointer<QObject> field(watched);
-                QTimer::singleShot(0, m_form, [form = m_form, field] {
-                    if (field)
-                        Application().guard([&] { form->EdtFecFiltExit(field); }, field);
+                QTimer::singleShot(0, this, [this, field, salida] {
+                    if (!field || salida != m_salidas)
+                        return;
+                    // The focus going back to the field is no exit of the other one.
+                    m_devolviendo = true;
+                    Application().guard([&] { m_form->EdtFecFiltExit(field); }, field);
+                    m_devolviendo = false;
                 });
             }
         }
@@ -55,6 +62,8 @@ protected:
 
 private:
     TfrmFormaMaestro *m_form;
+    int m_salidas = 0;
+    bool m_devolviendo = false;
 };
 
 QLineEdit *CampoFecha(QWidget *parent, const QString &name, const QString &accessibleName, int left)

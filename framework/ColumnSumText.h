@@ -16,8 +16,12 @@ QString NotApplicableMessage();
 bool Summable(TFieldType type);
 
 // " SELECT sum(<field>)" followed by the query from its first "from" (lower
-// case, else the first "FROM", else the first in any case) to the end.
+// case, else the first "FROM", else the first in any case) to the end, less
+// its final ORDER BY (an aggregate has no rows to order, and PostgreSQL
+// refuses an order on a column it does not group by).
 QString SumSql(const QString &commandText, const QString &fieldName);
+// The text less its last ORDER BY clause outside quotes and parentheses.
+QString WithoutOrder(const QString &tail);
 
 // The field's label, " : " and the sum in the pattern "#,###.##".
 QString SumMessage(const QString &displayLabel, double sum);
