@@ -265,7 +265,11 @@ private slots:
         QCOMPARE(f.DBGFrm->focusPolicy(), antes);
         f.Tabla1->trigger();
         QVERIFY(f.ScBFrm->isHidden());
-        f.Tabla1->trigger();
+        // A double click on the table shows the record again.
+        f.DBQbe1->Kquery(QString());
+        QCoreApplication::processEvents();
+        const QRect celda = f.DBGFrm->visualRect(f.DBGFrm->model()->index(0, 0));
+        QTest::mouseDClick(f.DBGFrm->viewport(), Qt::LeftButton, {}, celda.center());
         QVERIFY(f.ScBFrm->isVisible());
 
         // The first query after the form was shown builds the submenus once;
