@@ -172,10 +172,21 @@ void TestRecordRules::sumQuery_data()
         << "SELECT A.* FROM BP_SINDI A WHERE A.COD_EMPR IN (select cod_empr from gn_empre)" << "COD_ENTI"
         << " SELECT sum(COD_ENTI)from gn_empre)";
     QTest::newRow("mixed case") << "select * From BP_SINDC" << "RMT_CARG" << " SELECT sum(RMT_CARG)From BP_SINDC";
-    QTest::newRow("parameters kept") << "SELECT * FROM BP_SINDI WHERE COD_EMPR = :P_COD_EMPR ORDER BY ACT_HORA"
-                                     << "COD_EMPL"
-                                     << " SELECT sum(COD_EMPL)FROM BP_SINDI WHERE COD_EMPR = :P_COD_EMPR ORDER BY "
-                                        "ACT_HORA";
+    QTest::newRow("parameters kept, order left out")
+        << "SELECT * FROM BP_SINDI  WHERE COD_EMPR = :P_COD_EMPR ORDER BY ACT_HORA\r\n" << "COD_EMPL"
+        << " SELECT sum(COD_EMPL)FROM BP_SINDI  WHERE COD_EMPR = :P_COD_EMPR ";
+    QTest::newRow("order of a query by example")
+        << "SELECT * FROM BP_SINDI WHERE COD_EMPR = 1 order   by\nRMT_SIND desc, FEC_CONS" << "RMT_SIND"
+        << " SELECT sum(RMT_SIND)FROM BP_SINDI WHERE COD_EMPR = 1 ";
+    QTest::newRow("order inside a subquery or a text stays")
+        << "SELECT * FROM BP_SINDI WHERE CIU_SIND <> 'order by' AND RMT_SIND IN (SELECT RMT_SIND FROM BP_SINDA "
+           "ORDER BY 1) AND RES_CREA <> 'x'"
+        << "RMT_SIND"
+        << " SELECT sum(RMT_SIND)FROM BP_SINDI WHERE CIU_SIND <> 'order by' AND RMT_SIND IN (SELECT RMT_SIND FROM "
+           "BP_SINDA ORDER BY 1) AND RES_CREA <> 'x'";
+    QTest::newRow("a column named like the words stays")
+        << "SELECT * FROM BP_SINDI WHERE BORDER BYTE = 1" << "RMT_SIND"
+        << " SELECT sum(RMT_SIND)FROM BP_SINDI WHERE BORDER BYTE = 1";
 }
 
 void TestRecordRules::sumQuery()
