@@ -68,19 +68,19 @@ QString Condicion(const QString &name, const QString &value, TFieldType fieldTyp
 QString Condiciones(const QList<TLinea> &criterios, const std::function<TFieldType(const QString &)> &typeOf,
                     bool sqlMayusculas, int empresa)
 {
+    const QString empresaActual =
+        (sqlMayusculas ? QStringLiteral("Where COD_EMPR = ") : QStringLiteral("Where cod_empr = "))
+        + QString::number(empresa);
     QString out;
     for (const TLinea &c : criterios) {
         if (EsPatronFecha(c.second))
             continue;
         const TFieldType type = EsComparacion(c.second) ? TFieldType::ftUnknown : typeOf(c.first);
         const QString condicion = Condicion(c.first, c.second, type);
-        if (out.isEmpty())
-            out = (sqlMayusculas ? QStringLiteral("Where COD_EMPR = ") : QStringLiteral("Where cod_empr = "))
-                  + QString::number(empresa) + QStringLiteral(" and ") + condicion;
-        else
-            out += QStringLiteral(" and ") + condicion;
+        out += (out.isEmpty() ? empresaActual : QString()) + QStringLiteral(" and ") + condicion;
     }
-    return out;
+    // A saved query without criteria still shows the current company only.
+    return out.isEmpty() ? empresaActual : out;
 }
 
 QString Orden(const QStringList &entradas)

@@ -34,8 +34,8 @@ QString Condicion(const QString &name, const QString &value, TFieldType fieldTyp
 
 // The WHERE clause of a saved query's criteria: "Where COD_EMPR = <company>
 // and " before the first condition ("Where cod_empr = " when the screen's SQL
-// is not in upper case), " and " between them; empty without criteria. Date
-// prompts are skipped. `typeOf` gives the type of a field by name (it raises
+// is not in upper case), " and " between them; the company condition alone
+// without criteria. Date prompts are skipped. `typeOf` gives the type of a field by name (it raises
 // for a name the dataset does not have).
 QString Condiciones(const QList<TLinea> &criterios, const std::function<TFieldType(const QString &)> &typeOf,
                     bool sqlMayusculas, int empresa);

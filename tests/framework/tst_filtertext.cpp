@@ -165,8 +165,9 @@ void TestFilterText::whereClauseForTheCompany_data()
         << QStringList{"FEC_CONS=yyyy-mm-dd", "FEC_INIC=yyyy/mm/dd", "FEC_CONS=dd/mm/yy", "FEC_CONS=yy/mm/dd",
                        "RMT_SIND=3"}
         << true << "Where COD_EMPR = 5 and RMT_SIND=3";
-    QTest::newRow("nothing but prompts") << QStringList{"FEC_CONS=YYYY/MM/DD"} << true << "";
-    QTest::newRow("no criteria") << QStringList{} << true << "";
+    QTest::newRow("nothing but prompts keeps the company") << QStringList{"FEC_CONS=YYYY/MM/DD"} << true
+                                                            << "Where COD_EMPR = 5";
+    QTest::newRow("no criteria keeps the company") << QStringList{} << false << "Where cod_empr = 5";
 }
 
 void TestFilterText::whereClauseForTheCompany()

@@ -578,8 +578,9 @@ private slots:
                          "[SQL]\nTIP_ENTI=SIN\nRMT_SIND=>900\nFEC_CONS=yyyy-mm-dd\n[ORDER]\n0=RMT_SIND - DESC\n");
         escribirConsulta(QStringLiteral("De 903 a 905.zqb"), "[SQL]\nRMT_SIND=BETWEEN 903 AND 905\n");
         escribirConsulta(QStringLiteral("Campo ajeno.zqb"), "[SQL]\nXYZ_ABCD=3\n");
+        escribirConsulta(QStringLiteral("Solo orden.zqb"), "[SQL]\nFEC_CONS=yyyy-mm-dd\n[ORDER]\n0=RMT_SIND - DESC\n");
         escribirConsulta(QStringLiteral("notas.txt"), "[SQL]\nRMT_SIND=1\n");
-        QCOMPARE(entradasFiltro(), (QStringList{"Campo ajeno", "De 903 a 905", "Entidad SIN"}));
+        QCOMPARE(entradasFiltro(), (QStringList{"Campo ajeno", "De 903 a 905", "Entidad SIN", "Solo orden"}));
         grab(&f, QStringLiteral("filtros-guardados"), f.PpFiltro);
 
         // The base query begins its WHERE clause with the company condition.
@@ -602,6 +603,14 @@ private slots:
                                                        "= 1 and RMT_SIND BETWEEN 903 AND 905 \r\n"));
         QCOMPARE(numeros(), (QList<int>{903, 904, 905}));
         gStSqlBase = base;
+
+        // Without criteria the current company's unions only, in the saved order.
+        entradasFiltro();
+        entradaFiltro(QStringLiteral("Solo orden"))->trigger();
+        f.PpFiltro->hide();
+        QCOMPARE(numeros(), (QList<int>{905, 904, 903, 902, 901, 1}));
+        for (sindi().First(); !sindi().Eof(); sindi().Next())
+            QCOMPARE(sindi().FieldByName(QStringLiteral("COD_EMPR")).AsInteger(), 1);
 
         // A criterion on a field the screen does not have ends the run.
         entradasFiltro();
