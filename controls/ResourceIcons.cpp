@@ -57,6 +57,8 @@ constexpr IconEntry kIcons[] = {
     {"forma", {"view-dual", "view-dual-symbolic"}, Glyph::Sheet},
     {"filtro", {"edit-find", "edit-find-symbolic"}, Glyph::Search},
     {"fechaFiltro", {"x-office-calendar", "x-office-calendar-symbolic"}, Glyph::Calendar},
+    {"EJECFILTRO", {"system-run", "system-run-symbolic"}, Glyph::Search},
+    {"FECHA1", {"object-select", "object-select-symbolic"}, Glyph::Check},
     {"zelta", {"applications-office", "applications-office-symbolic"}, Glyph::Sheet},
     {"reglas", {"emblem-system", "emblem-system-symbolic"}, Glyph::Check},
 };

@@ -117,7 +117,15 @@ TNavButtonSet TZNavegador::EnabledButtons() const
         if (const auto *cds = dynamic_cast<const TClientDataSet *>(ds))
             s.updatesPending = cds->ChangeCount() > 0;
     }
-    return NavigatorEnabledButtons(s);
+    return NavigatorEnabledButtons(s) & ~m_disabled;
+}
+
+void TZNavegador::SetDisabledButtons(TNavButtonSet buttons)
+{
+    if (buttons == m_disabled)
+        return;
+    m_disabled = buttons;
+    UpdateButtons();
 }
 
 void TZNavegador::UpdateButtons()

@@ -43,6 +43,9 @@ public:
     QToolButton *Button(TNavigateBtn button) const { return m_buttons[std::size_t(button)]; }
     // The buttons that can be pressed now.
     TNavButtonSet EnabledButtons() const;
+    // Buttons the screen keeps disabled whatever the dataset's state.
+    TNavButtonSet DisabledButtons() const { return m_disabled; }
+    void SetDisabledButtons(TNavButtonSet buttons);
 
     // What pressing a button does to the dataset. Raises the dataset's errors.
     void BtnClick(TNavigateBtn button);
@@ -90,4 +93,5 @@ private:
     bool m_flat = false;
     bool m_showHint = true;
     bool m_confirmDelete = true;
+    TNavButtonSet m_disabled = nbsNone;
 };

@@ -601,6 +601,15 @@ bool TZeltaGridDelegate::eventFilter(QObject *object, QEvent *event)
                 return true;
             }
         }
+        // The grid hears Tab before the editor ends with it: the editor never
+        // lets the key reach the grid's own key handling.
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && m_grid.OnKeyDown) {
+            int k = key->key();
+            auto *grid = &m_grid;
+            Application().guard([&] { grid->OnKeyDown(grid, k, key->modifiers()); }, grid);
+            if (k == 0)
+                return true;
+        }
         // Tab ends the editing of the whole editor; Return, Enter and Escape
         // reach it anyway, since the line edit leaves them to its parent.
         if (object != editor && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab))

@@ -7,6 +7,7 @@
 #include "framework/FormPictures.h"
 #include "framework/MenuAccessKeys.h"
 #include "framework/NotesButton.h"
+#include "framework/RecordRules.h"
 #include "framework/SessionValues.h"
 #include "platform/Application.h"
 #include "platform/OsInfo.h"
@@ -147,6 +148,8 @@ TfrmFormaMaestro::TfrmFormaMaestro(QWidget *parent) : QWidget(parent), m_cursorA
     BuildLayout();
     BuildMenus();
     EnlazarAyudaYColores();
+    ConectarOperacionesRegistro();
+    ConectarFiltros();
     qApp->installEventFilter(this);
 }
 
@@ -814,22 +817,6 @@ void TfrmFormaMaestro::ConectarEventos()
     ZNvgdrFrm->SetConfirmDelete(false);
 }
 
-void TfrmFormaMaestro::AfterOpenMaestro(TDataSet &DataSet)
-{
-    if (m_afterOpenAnterior)
-        m_afterOpenAnterior(DataSet);
-}
-
-void TfrmFormaMaestro::BeforeDeleteMaestro(TDataSet &DataSet)
-{
-    // The navigator's own confirmation is off: the user is asked once, here.
-    if (!Prompt::okCancel(QStringLiteral("Confirmación"), QStringLiteral("Eliminar Registro ?"),
-                          TMsgDlgType::Confirmation))
-        Abort();
-    if (m_beforeDeleteAnterior)
-        m_beforeDeleteAnterior(DataSet);
-}
-
 int TfrmFormaMaestro::Login()
 {
     TLoginRequest request;
@@ -1112,6 +1099,8 @@ void TfrmFormaMaestro::CrearMenusDinamicos()
         SumatoriaColumna1 =
             Item(Herramientas1, QStringLiteral("SumatoriaColumna1"), QStringLiteral("&Sumatoria Columna"));
         SumatoriaColumna1->setIcon(FormPicture(QStringLiteral("sumatoria")));
+        connect(SumatoriaColumna1, &QAction::triggered, this,
+                [this] { Application().guard([this] { SumatoriaColumna1Click(SumatoriaColumna1); }, this); });
         zzz1 = Item(Herramientas1, QStringLiteral("zzz1"), QStringLiteral("Calculadora"));
         zzz1->setIcon(FormPicture(QStringLiteral("calculadora")));
     }
@@ -1160,27 +1149,12 @@ void TfrmFormaMaestro::LlenarPopupGrilla()
     QStringList titulos = TitulosGrilla();
     std::sort(titulos.begin(), titulos.end());
     PpMGrilla->addSeparator();
-    for (const QString &t : titulos)
-        PpMGrilla->addAction(t)->setObjectName(QStringLiteral("Columna_") + t);
-}
-
-void TfrmFormaMaestro::CrearFiltroFecha()
-{
-    if (EdtFecIfil)
-        return;
-    auto *l = new QHBoxLayout(PnlFecFilt);
-    l->setContentsMargins(0, 0, 0, 0);
-    EdtFecIfil = new QLineEdit(PnlFecFilt);
-    EdtFecIfil->setObjectName(QStringLiteral("EdtFecIfil"));
-    EdtFecIfil->setEnabled(false);
-    EdtFecFfil = new QLineEdit(PnlFecFilt);
-    EdtFecFfil->setObjectName(QStringLiteral("EdtFecFfil"));
-    EdtFecFfil->setEnabled(false);
-    SpFecFiltr = SpeedButton(PnlFecFilt, QStringLiteral("SpFecFiltr"), QStringLiteral("Filtrar"),
-                             QStringLiteral("filtro"));
-    l->addWidget(EdtFecIfil);
-    l->addWidget(EdtFecFfil);
-    l->addWidget(SpFecFiltr);
+    for (const QString &t : titulos) {
+        QAction *entrada = PpMGrilla->addAction(RecordRules::PopupCaption(t));
+        entrada->setObjectName(QStringLiteral("Columna_") + t);
+        connect(entrada, &QAction::triggered, this,
+                [this, entrada] { Application().guard([&] { SetupColumnaGrilla(entrada); }, this); });
+    }
 }
 
 void TfrmFormaMaestro::MostrarInfoBase()

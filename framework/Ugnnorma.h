@@ -24,9 +24,12 @@
 
 #include <QColor>
 #include <QCursor>
+#include <QDateTime>
 #include <QSet>
 #include <QStringList>
 #include <QWidget>
+
+#include <functional>
 
 class QAction;
 class QFrame;
@@ -243,6 +246,44 @@ public:
     // Writes the grid's three colours to the colour settings.
     void GuardarColoresGrilla();
 
+    // --- record operations (RecordOperations.cpp, ColumnSum.cpp) ----------------
+    // Form and table views.
+    void SpeedButton1Click(QObject *Sender);
+    void DBGFrmDblClick(QObject *Sender);
+    void Tabla1Click(QObject *Sender);
+    void QBE1Click(QObject *Sender);
+    void DBQbe1Click(QObject *Sender);
+    // Copy, paste and cut of the main dataset's current record.
+    void SpeedButton2Click(QObject *Sender);
+    void spCopiarClick(QObject *Sender);
+    void SpeedButton4Click(QObject *Sender);
+    void SpbPegarClick(QObject *Sender);
+    void SpbCortarClick(QObject *Sender);
+    void dtsFrmDataChange(TDataSource &Sender, TField *Field);
+    // Before-post event for the datasets a descendant lists in ListaBeforePost.
+    void BeforePostMaestro(TDataSet &DataSet);
+    // Key handling of the table view; Key 0 drops the key.
+    void DBGFrmKeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift);
+    void DBGFrmKeyPress(QObject *Sender, QChar &Key);
+    // A column entry of the grid popup (the sender) selects its column.
+    void SetupColumnaGrilla(QObject *Sender);
+    // "Sumatoria Columna": the sum of the current numeric column in the database.
+    void SumatoriaColumna1Click(QObject *Sender);
+    // Builds the dynamic submenus of "Herramientas" on the first query after
+    // the form was shown.
+    std::function<void()> ConstruirSubmenusDinamicos;
+
+    // --- filters (SavedFilters.cpp, AuditDateFilter.cpp) ----------------------------
+    void TBtnFiltroClick(QObject *Sender);
+    void PpFiltroPopup(QObject *Sender);
+    // Runs the saved query of an entry of PpFiltro (the sender).
+    void MyPopupHandler(QObject *Sender);
+    void SpFiltroFechaClick(QObject *Sender);
+    void SpFecFiltrClick(QObject *Sender);
+    // Key 0 drops the key.
+    void EdtFecFiltKeyPress(QObject *Sender, QChar &Key);
+    void EdtFecFiltExit(QObject *Sender);
+
     // Colour of the status panels for the company in use.
     static QColor StatusPanelColor(bool ownCompany);
     // Titles of the grid's columns, in column order.
@@ -279,6 +320,14 @@ private:
     void MostrarColumnasAuditor();
     void LlenarPopupGrilla();
     void CrearFiltroFecha();
+    void ConectarOperacionesRegistro();
+    void ConectarFiltros();
+    void AplicarReglaEdicion(const TDataSet &DataSet);
+    // The application server's date and time.
+    QDateTime HoraServidor();
+    // The field of the active control: a data-aware control's, or the grid's
+    // selected one.
+    TField *CampoActivo() const;
     void MostrarInfoBase();
     void ColorearPaneles();
     void AsignaEmpresa();

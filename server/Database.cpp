@@ -19,8 +19,14 @@ namespace {
 
 QString uniqueName(const char *prefix)
 {
+    // Qt keeps one list of connection names per process, and a process may
+    // hold this code twice (a host and the module library it loads, each
+    // with its own copy): the counter's address tells the copies apart.
     static QAtomicInt counter;
-    return QStringLiteral("%1-%2").arg(QLatin1String(prefix)).arg(counter.fetchAndAddRelaxed(1) + 1);
+    return QStringLiteral("%1-%2-%3")
+        .arg(QLatin1String(prefix))
+        .arg(quintptr(&counter), 0, 16)
+        .arg(counter.fetchAndAddRelaxed(1) + 1);
 }
 
 [[noreturn]] void failOpen(QSqlDatabase &db, const QString &what)

@@ -630,6 +630,11 @@ void TestMasterForm::rights()
     QCOMPARE(form.ExportaraExcel1->isEnabled(), print);
     QCOMPARE(form.Reportes1->menuAction()->isEnabled(), print);
     QCOMPARE(qry.ReadOnly(), readOnly);
+    // The screen opens empty: typing starts no edit until there are records,
+    // and then only with the modify right.
+    QCOMPARE(form.dtsFrm.AutoEdit(), false);
+    form.DBQbe1->Kquery(QString());
+    QVERIFY(qry.RecordCount() > 0);
     QCOMPARE(form.dtsFrm.AutoEdit(), autoEdit);
     QString shown;
     for (QAction *a : {form.BorradoenGrupo1->menuAction(), form.LogRegistro1, form.LogGeneral1,

@@ -21,6 +21,8 @@
 #include "server/LocalComponent.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QSysInfo>
 #include <QtTest>
 
@@ -134,6 +136,32 @@ private slots:
         QVERIFY(qry.Active());
         QVERIFY(qry.RecordCount() > 0);
         QCOMPARE(qry.FieldByName(QStringLiteral("COD_EMPR")).AsInteger(), 1);
+        form.close();
+    }
+
+    // The audit dates travel to the daemon as date-time parameters.
+    void auditDateFilterOverTheWire()
+    {
+        session(DemoData::demoPassword());
+        SClientDataSet qry;
+        declareMain(qry);
+        qry.SetSMainTable(QStringLiteral("BP_SINDI"));
+        RemoteForm form(&qry);
+        form.show();
+        const auto filtrar = [&](const QString &desde, const QString &hasta) {
+            form.SpFiltroFecha->click();
+            form.EdtFecIfil->setText(desde);
+            form.EdtFecFfil->setText(hasta);
+            form.SpFecFiltr->click();
+        };
+        // The demo union was stamped on 2024-01-15 at 08:30.
+        filtrar(QStringLiteral("2024-01-15"), QStringLiteral("2024-01-15"));
+        QVERIFY(qry.Active());
+        QCOMPARE(qry.RecordCount(), 1);
+        QCOMPARE(qry.FieldByName(QStringLiteral("RMT_SIND")).AsInteger(), 1);
+        QCOMPARE(qry.ParamByName(QStringLiteral("P_FEC_INIC")).DataType(), TFieldType::ftDateTime);
+        filtrar(QStringLiteral("2024-01-14"), QStringLiteral("2024-01-14"));
+        QCOMPARE(qry.RecordCount(), 0);
         form.close();
     }
 
