@@ -183,6 +183,8 @@ private slots:
         exec(QStringLiteral("INSERT INTO BP_SINDC (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_SIND, RMT_CARG, "
                             "NOM_CARG) VALUES (") + audit + QStringLiteral("1, 2, 1, 'Delegado')"));
         // Rows of company 2 under union number 1: never part of company 1's union.
+        exec(QStringLiteral("INSERT INTO BP_SINDI (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_SIND, TIP_ENTI, "
+                            "COD_ENTI) VALUES (") + audit + QStringLiteral("2, 1, 'SIN', 1)"));
         exec(QStringLiteral("INSERT INTO BP_SINDR (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_SIND, RMT_REGI, "
                             "NOM_REGI) VALUES (") + audit + QStringLiteral("2, 1, 9, 'Seccional Ajena')"));
         // Texts with quotes in them.
@@ -426,17 +428,17 @@ private slots:
     void numbersCountPerCompanyAndPerUnionNumber()
     {
         TDtmBpSindi &d = dm();
-        // Company 2 has no union yet: its first one is number 1 ...
+        // Company 2 has one union, number 1: its next one is number 2 ...
         openCompany(2);
-        QVERIFY(d.QryBpSindi.IsEmpty());
-        QCOMPARE(insertUnion(), 1);
+        QCOMPARE(d.QryBpSindi.RecordCount(), 1);
+        QCOMPARE(insertUnion(), 2);
         QCOMPARE(value(d.QryBpSindi, "COD_EMPR").toInt(), 2);
         // ... and its branches, positions and periods count on from those of
-        // every company's union number 1.
-        const int branch = count("SELECT MAX(RMT_REGI) FROM BP_SINDR WHERE RMT_SIND = 1");
-        const int position = count("SELECT MAX(RMT_CARG) FROM BP_SINDC WHERE RMT_SIND = 1");
-        const int period = count("SELECT MAX(RMT_VIGE) FROM BP_SINDV WHERE RMT_SIND = 1");
-        QCOMPARE(branch, 9);
+        // every company's union number 2 (company 1's has one position).
+        const int branch = count("SELECT MAX(RMT_REGI) FROM BP_SINDR WHERE RMT_SIND = 2");
+        const int position = count("SELECT MAX(RMT_CARG) FROM BP_SINDC WHERE RMT_SIND = 2");
+        const int period = count("SELECT MAX(RMT_VIGE) FROM BP_SINDV WHERE RMT_SIND = 2");
+        QCOMPARE(position, 1);
         d.QryBpSindr.Insert();
         set(d.QryBpSindr, "NOM_REGI", Variant("Seccional Cartagena"));
         d.QryBpSindr.Post();
@@ -451,17 +453,18 @@ private slots:
         d.QryBpSindv.Post();
         QCOMPARE(value(d.QryBpSindv, "RMT_VIGE").toInt(), period + 1);
         // A director takes the period's keys.
+        const double employee = scalar("SELECT MIN(COD_EMPL) FROM BI_EMPLE WHERE COD_EMPR = 2").toDouble();
         d.QryBpSindn.Insert();
         QCOMPARE(text(d.QryBpSindn, "MAN_FUER"), QStringLiteral("S"));
-        set(d.QryBpSindn, "COD_EMPL", Variant(1.0));
-        set(d.QryBpSindn, "RMT_CARG", Variant(qint16(1)));
+        set(d.QryBpSindn, "COD_EMPL", Variant(employee));
+        set(d.QryBpSindn, "RMT_CARG", Variant(qint16(position + 1)));
         d.QryBpSindn.FieldByName("MAN_FUER").SetText(QStringLiteral("no"));
         set(d.QryBpSindn, "FEC_NOMB", Variant(QDateTime(QDate(2024, 1, 2), QTime(0, 0))));
         set(d.QryBpSindn, "RES_NOMB", Variant("Acta 1"));
         set(d.QryBpSindn, "FEC_POSE", Variant(QDateTime(QDate(2024, 1, 3), QTime(0, 0))));
         set(d.QryBpSindn, "RES_POSE", Variant("Res. 1"));
         d.QryBpSindn.Post();
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BP_SINDN WHERE COD_EMPR = 2 AND RMT_SIND = 1 AND "
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BP_SINDN WHERE COD_EMPR = 2 AND RMT_SIND = 2 AND "
                                       "RMT_VIGE = %1 AND MAN_FUER = 'N'").arg(period + 1)),
                  1);
     }
