@@ -96,13 +96,17 @@ QString shown(const QVariant &v)
     return v.toString().trimmed();
 }
 
-// "a", "a y b", "a, b y c".
+// "a", "a y b", "a, b y c"; "a y b, y c" when an item but the last has a
+// "y" of its own.
 QString listed(const QStringList &items)
 {
     if (items.size() < 2)
         return items.join(QString());
-    return QStringList(items.mid(0, items.size() - 1)).join(QStringLiteral(", ")) + QStringLiteral(" y ")
-           + items.last();
+    const QStringList first = items.mid(0, items.size() - 1);
+    bool inner = false;
+    for (const QString &i : first)
+        inner = inner || i.contains(QLatin1String(" y "));
+    return first.join(QStringLiteral(", ")) + (inner ? QStringLiteral(", y ") : QStringLiteral(" y ")) + items.last();
 }
 
 QString periodsText(const QList<int> &periods)

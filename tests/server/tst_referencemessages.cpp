@@ -38,6 +38,11 @@ private slots:
             << "No se puede eliminar la regional 2 \"Seccional Antioquia\": la usan 3 asociados y 2 directivos "
                "regionales de las vigencias 1, 2 y 3. Asigne otra regional a esos asociados y directivos o elimínelos, "
                "y vuelva a eliminar la regional.";
+        QTest::newRow("directors of two kinds")
+            << "BP_SINDC" << "1" << "Presidente" << Users{{"BP_SINDN", 2, {1, 2}}, {"BP_SINDE", 4, {2}}} << true
+            << "No se puede eliminar el cargo 1 \"Presidente\": lo usan 2 directivos nacionales de las vigencias 1 y 2, "
+               "y 4 directivos regionales de la vigencia 2. Asigne otro cargo a esos directivos o elimínelos, y vuelva a "
+               "eliminar el cargo.";
         QTest::newRow("a key change")
             << "BP_SINDC" << "3" << "" << Users{{"BP_SINDN", 2, {1}}} << false
             << "No se puede cambiar el número del cargo 3: lo usan 2 directivos nacionales de la vigencia 1. Asigne otro "

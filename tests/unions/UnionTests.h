@@ -702,7 +702,7 @@ private slots:
         QTest::addColumn<QStringList>("parts");
         QTest::newRow("position held by directors")
             << "QryBpSindc" << "RMT_CARG" << 1 << "BP_SINDC"
-            << "No se puede eliminar el cargo 1 \"Presidente\": lo usan 2 directivos nacionales de las vigencias 1 y 2 y "
+            << "No se puede eliminar el cargo 1 \"Presidente\": lo usan 2 directivos nacionales de las vigencias 1 y 2, y "
             << QStringList{"directivos regionales de la vigencia 2.",
                            "Asigne otro cargo a esos directivos o elimínelos, y vuelva a eliminar el cargo."};
         QTest::newRow("branch of associates and directors")
