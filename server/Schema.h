@@ -70,7 +70,7 @@ const std::vector<Detail> &details();
 // The details a table owns, in the order of `details()` (none for most tables).
 std::vector<const Detail *> detailsOf(const QString &owner);
 
-// Every reference between tables, the ones from a table in column order.
+// Every reference between tables; those from a table, those to a parent.
 const std::vector<Reference> &references();
 std::vector<const Reference *> referencesFrom(const QString &table);
 std::vector<const Reference *> referencesTo(const QString &parent);
