@@ -58,6 +58,7 @@ QSqlDatabase openEmbedded(const QString &path)
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     }
     try {
+        Schema::enforceReferences(db);
         ensureDemoDatabase(db);
     } catch (...) {
         close(db);

@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "server/DataPackets.h"
+#include "server/ReferenceMessages.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -256,7 +257,8 @@ ReconcileErrors apply(QSqlDatabase &db, const Schema::Table &table, const Delta 
             }
             plain(db, QStringLiteral("ROLLBACK TO SAVEPOINT zelta_row"));
             plain(db, QStringLiteral("RELEASE SAVEPOINT zelta_row"));
-            errors.push_back(ReconcileError{int(i), delta.rows[i].kind, message});
+            errors.push_back(ReconcileError{int(i), delta.rows[i].kind,
+                                            ReferenceMessages::explain(db, table, delta, delta.rows[i], message)});
             if (maxErrors >= 0 && int(errors.size()) > maxErrors) {
                 db.rollback();
                 return errors;

@@ -298,20 +298,75 @@ std::vector<Detail> buildDetails()
     auto owned = [](const char *owner, const char *table, QStringList key) {
         return Detail{QString::fromLatin1(owner), QString::fromLatin1(table), std::move(key)};
     };
+    // A union's rows go in this order: a table whose rows others name (see
+    // buildReferences) after those others, so that the database never sees a
+    // row that names a deleted one.
     return {
-        // A union's objectives, logo, branches, associates, positions and periods.
+        // A union's objectives, logo, periods (with their directors),
+        // associates, positions and branches (with their sections).
         owned("BP_SINDI", "BP_SINDO", byUnion),
         owned("BP_SINDI", "BP_SINDL", byUnion),
-        owned("BP_SINDI", "BP_SINDR", byUnion),
+        owned("BP_SINDI", "BP_SINDV", byUnion),
         owned("BP_SINDI", "BP_SINDA", byUnion),
         owned("BP_SINDI", "BP_SINDC", byUnion),
-        owned("BP_SINDI", "BP_SINDV", byUnion),
-        // A branch's sections. Its associates stay: they belong to the union,
-        // and their branch is required, so it is kept for the user to change.
-        owned("BP_SINDR", "BP_SINDS", byUnion + QStringList{QStringLiteral("RMT_REGI")}),
+        owned("BP_SINDI", "BP_SINDR", byUnion),
         // A period's national and regional directors.
         owned("BP_SINDV", "BP_SINDN", byUnion + QStringList{QStringLiteral("RMT_VIGE")}),
         owned("BP_SINDV", "BP_SINDE", byUnion + QStringList{QStringLiteral("RMT_VIGE")}),
+        // A branch's sections. Its associates and regional directors are not
+        // its own: while there are any, the branch cannot be deleted.
+        owned("BP_SINDR", "BP_SINDS", byUnion + QStringList{QStringLiteral("RMT_REGI")}),
+    };
+}
+
+std::vector<Reference> buildReferences()
+{
+    auto ref = [](const char *table, std::initializer_list<const char *> columns, const char *parent,
+                  std::initializer_list<const char *> parentColumns) {
+        Reference r{QString::fromLatin1(table), {}, QString::fromLatin1(parent), {}};
+        for (const char *c : columns)
+            r.columns << QString::fromLatin1(c);
+        for (const char *c : parentColumns)
+            r.parentColumns << QString::fromLatin1(c);
+        return r;
+    };
+    const auto unionKey = {"COD_EMPR", "RMT_SIND"};
+    const auto employeeKey = {"COD_EMPR", "COD_EMPL"};
+    const auto branchKey = {"COD_EMPR", "RMT_SIND", "RMT_REGI"};
+    const auto periodKey = {"COD_EMPR", "RMT_SIND", "RMT_VIGE"};
+    const auto positionKey = {"COD_EMPR", "RMT_SIND", "RMT_CARG"};
+    const auto contractKey = {"COD_EMPR", "COD_EMPL", "NRO_CONT"};
+    const auto nodeKey = {"COD_EMPR", "COD_ARBO", "IDE_ARBO", "RMT_ANIV"};
+    const auto nodeOfRow = {"COD_EMPR", "COD_ARBO", "IDE_ARBO", "RMT_NIVE"};
+    return {
+        // The union's validating and authorising employees.
+        ref("BP_SINDI", employeeKey, "BI_EMPLE", employeeKey),
+        ref("BP_SINDI", {"COD_EMPR", "AUT_EMPL"}, "BI_EMPLE", employeeKey),
+        ref("BP_SINDO", unionKey, "BP_SINDI", unionKey),
+        ref("BP_SINDL", unionKey, "BP_SINDI", unionKey),
+        // A branch: its union and employees.
+        ref("BP_SINDR", unionKey, "BP_SINDI", unionKey),
+        ref("BP_SINDR", employeeKey, "BI_EMPLE", employeeKey),
+        ref("BP_SINDR", {"COD_EMPR", "AUT_EMPL"}, "BI_EMPLE", employeeKey),
+        // A section: its branch and its node of the organisation tree.
+        ref("BP_SINDS", branchKey, "BP_SINDR", branchKey),
+        ref("BP_SINDS", nodeOfRow, "GN_ANIVE", nodeKey),
+        // An associate: its branch (of its union), employee, contract and node.
+        ref("BP_SINDA", branchKey, "BP_SINDR", branchKey),
+        ref("BP_SINDA", employeeKey, "BI_EMPLE", employeeKey),
+        ref("BP_SINDA", contractKey, "NM_CONTR", contractKey),
+        ref("BP_SINDA", nodeOfRow, "GN_ANIVE", nodeKey),
+        ref("BP_SINDV", unionKey, "BP_SINDI", unionKey),
+        ref("BP_SINDC", unionKey, "BP_SINDI", unionKey),
+        // Directors: their period, position and employee; a regional
+        // director also its branch.
+        ref("BP_SINDN", periodKey, "BP_SINDV", periodKey),
+        ref("BP_SINDN", positionKey, "BP_SINDC", positionKey),
+        ref("BP_SINDN", employeeKey, "BI_EMPLE", employeeKey),
+        ref("BP_SINDE", periodKey, "BP_SINDV", periodKey),
+        ref("BP_SINDE", branchKey, "BP_SINDR", branchKey),
+        ref("BP_SINDE", positionKey, "BP_SINDC", positionKey),
+        ref("BP_SINDE", employeeKey, "BI_EMPLE", employeeKey),
     };
 }
 
@@ -321,6 +376,30 @@ const std::vector<Detail> &details()
 {
     static const std::vector<Detail> all = buildDetails();
     return all;
+}
+
+const std::vector<Reference> &references()
+{
+    static const std::vector<Reference> all = buildReferences();
+    return all;
+}
+
+std::vector<const Reference *> referencesFrom(const QString &table)
+{
+    std::vector<const Reference *> out;
+    for (const Reference &r : references())
+        if (r.table.compare(table.trimmed(), Qt::CaseInsensitive) == 0)
+            out.push_back(&r);
+    return out;
+}
+
+std::vector<const Reference *> referencesTo(const QString &parent)
+{
+    std::vector<const Reference *> out;
+    for (const Reference &r : references())
+        if (r.parent.compare(parent.trimmed(), Qt::CaseInsensitive) == 0)
+            out.push_back(&r);
+    return out;
 }
 
 std::vector<const Detail *> detailsOf(const QString &owner)
@@ -367,6 +446,12 @@ QString createTableSql(const Table &t, Engine engine)
         parts << columnSql(c, engine);
     if (!t.key.isEmpty())
         parts << QStringLiteral("PRIMARY KEY (%1)").arg(t.key.join(QStringLiteral(", ")));
+    int n = 0;
+    for (const Reference *r : referencesFrom(t.name))
+        parts << QStringLiteral("CONSTRAINT %1_FK%2 FOREIGN KEY (%3) REFERENCES %4 (%5)")
+                     .arg(t.name)
+                     .arg(++n)
+                     .arg(r->columns.join(QStringLiteral(", ")), r->parent, r->parentColumns.join(QStringLiteral(", ")));
     return QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(t.name, parts.join(QStringLiteral(",\n  ")));
 }
 
@@ -383,8 +468,15 @@ QStringList createStatements(Engine engine)
     return out;
 }
 
+void enforceReferences(QSqlDatabase &db)
+{
+    if (SqlDialect::engineOf(db) == Engine::Sqlite)
+        exec(db, QStringLiteral("PRAGMA foreign_keys = ON"));
+}
+
 void createSchema(QSqlDatabase &db, Engine engine)
 {
+    enforceReferences(db);
     if (!db.transaction())
         throw EDatabaseError(db.lastError().text());
     try {

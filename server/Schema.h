@@ -46,6 +46,18 @@ struct Detail {
     QStringList sharedKey;
 };
 
+// A row that names a row of another table: the row's `columns` equal the
+// `parentColumns` (the parent's key) of one row of `parent`. A row whose
+// columns are not all set names nothing. The database keeps these whole (a
+// foreign key): a row cannot name a missing row, and a row that others name
+// cannot be deleted.
+struct Reference {
+    QString table;
+    QStringList columns;
+    QString parent;
+    QStringList parentColumns;
+};
+
 // Every table of the server, in creation order.
 const std::vector<Table> &tables();
 // A table or column by name, ignoring case; null when there is none.
@@ -58,13 +70,23 @@ const std::vector<Detail> &details();
 // The details a table owns, in the order of `details()` (none for most tables).
 std::vector<const Detail *> detailsOf(const QString &owner);
 
+// Every reference between tables; those from a table, those to a parent.
+const std::vector<Reference> &references();
+std::vector<const Reference *> referencesFrom(const QString &table);
+std::vector<const Reference *> referencesTo(const QString &parent);
+
 // DDL of one table, and of the whole schema (tables, then indexes).
 QString createTableSql(const Table &table, Engine engine);
 QStringList createStatements(Engine engine);
 
 // Creates every table (in one transaction); throws EDatabaseError with the
-// failing statement and the database's message.
+// failing statement and the database's message. Turns on `enforceReferences`
+// for the connection first.
 void createSchema(QSqlDatabase &db, Engine engine);
+// SQLite checks foreign keys only on connections that ask for it, outside a
+// transaction: every connection to the embedded database calls this once
+// opened. Nothing to do on PostgreSQL.
+void enforceReferences(QSqlDatabase &db);
 // Drops every table of the schema that exists.
 void dropSchema(QSqlDatabase &db, Engine engine);
 // Names (upper case) of the tables present in the connection's current

@@ -3,6 +3,7 @@
 #include "platform/Application.h"
 #include "platform/Exceptions.h"
 #include "unions/BpSindiFlags.h"
+#include "unions/BpSindiRules.h"
 
 namespace {
 
@@ -112,6 +113,28 @@ bool nulo(const TDataSet &ds, const char *field)
 void poner(TDataSet &ds, const char *field, const Variant &v)
 {
     ds.FieldByName(QString::fromLatin1(field)).SetValue(v);
+}
+
+// A detail that could not be loaded: the text names the detail. Not a
+// database error of the dataset being opened, whose open (the union's, the
+// branch's or the period's) only led to the detail's.
+class ECargaDetalle : public Exception {
+public:
+    using Exception::Exception;
+    const char *className() const override { return "ECargaDetalle"; }
+};
+
+void abrirDetalle(SClientDataSet &ds)
+{
+    try {
+        ds.Open();
+    } catch (const EAbort &) {
+        throw;
+    } catch (const ECargaDetalle &) {
+        throw;   // a detail of this detail
+    } catch (const Exception &e) {
+        throw ECargaDetalle(BpSindiRules::CargaDetalle(ds.Name(), ds.ProviderName(), e.message()));
+    }
 }
 
 const QString kSqlEmpleado = QStringLiteral(
@@ -264,6 +287,7 @@ void TDtmBpSindi::DeclararCampos()
     BpSindiFlags::EnlazarEstado(QryBpSindv.FieldByName(QStringLiteral("EST_VIGE")));
     BpSindiFlags::EnlazarFueroFundador(QryBpSinda.FieldByName(QStringLiteral("MAN_FUEF")));
     BpSindiFlags::EnlazarFuero(QryBpSindn.FieldByName(QStringLiteral("MAN_FUER")));
+    BpSindiFlags::EnlazarFuero(QryBpSinde.FieldByName(QStringLiteral("MAN_FUER")));
 }
 
 std::vector<SClientDataSet *> TDtmBpSindi::DatasetsDeTabla()
@@ -379,8 +403,14 @@ void TDtmBpSindi::EnlazarEventos()
         numerado("RMT_REGI", QStringLiteral("SELECT MAX(RMT_REGI) AS MAXIMO FROM BP_SINDR WHERE RMT_SIND = :PIN_RMT_SIND"));
     QryBpSindc.BeforePost =
         numerado("RMT_CARG", QStringLiteral("SELECT MAX(RMT_CARG) AS MAXIMO FROM BP_SINDC WHERE RMT_SIND = :PIN_RMT_SIND"));
-    QryBpSindv.BeforePost =
-        numerado("RMT_VIGE", QStringLiteral("SELECT MAX(RMT_VIGE) AS MAXIMO FROM BP_SINDV WHERE RMT_SIND = :PIN_RMT_SIND"));
+    QryBpSindv.BeforePost = [numerar = numerado("RMT_VIGE", QStringLiteral("SELECT MAX(RMT_VIGE) AS MAXIMO FROM "
+                                                                        "BP_SINDV WHERE RMT_SIND = :PIN_RMT_SIND"))](
+                                TDataSet &ds) {
+        const QString error = BpSindiRules::FechasVigencia(valor(ds, "FEC_INIC"), valor(ds, "FEC_FINA"));
+        if (!error.isEmpty())
+            throw EDatabaseError(error);
+        numerar(ds);
+    };
     auto vigencia = [this](TDataSet &ds) {
         poner(ds, "RMT_SIND", valor(QryBpSindv, "RMT_SIND"));
         poner(ds, "RMT_VIGE", valor(QryBpSindv, "RMT_VIGE"));
@@ -477,9 +507,13 @@ void TDtmBpSindi::NuevoRegistro(SClientDataSet &ds)
 
 void TDtmBpSindi::EntrarEdicion(SClientDataSet &ds)
 {
+    // A row the server has not created yet (its insert was refused and the
+    // user corrects it) is still a new row when it is sent again.
+    TUpdateKind pendiente = TUpdateKind::ukModify;
+    const bool nueva = ds.CurrentUpdate(pendiente) && pendiente == TUpdateKind::ukInsert;
     poner(ds, "ACT_USUA", Variant(Usuario()));
     poner(ds, "ACT_HORA", Variant(BuscarFechaServidor()));
-    poner(ds, "ACT_ESTA", Variant(QStringLiteral("M")));
+    poner(ds, "ACT_ESTA", Variant(nueva ? QStringLiteral("A") : QStringLiteral("M")));
 }
 
 // ---------------------------------------------------------------------------
@@ -500,7 +534,7 @@ void TDtmBpSindi::CargarDetalle()
         ds->ParamByName(QStringLiteral("CODEMPR")).SetAsSmallInt(empresa.toInt());
         // A union being inserted has no number yet: its details come back empty.
         ds->ParamByName(QStringLiteral("RMTSIND")).SetAsInteger(sindicato.isNull() ? 0 : sindicato.toInt());
-        ds->Open();
+        abrirDetalle(*ds);
     }
     m_detalleDe = Row{empresa, sindicato};
 }
@@ -516,7 +550,7 @@ void TDtmBpSindi::CargarDetalleRegional()
     QryBpSinds.ParamByName(QStringLiteral("CODEMPR")).SetAsSmallInt(clave[0].toInt());
     QryBpSinds.ParamByName(QStringLiteral("RMTSIND")).SetAsInteger(clave[1].toInt());
     QryBpSinds.ParamByName(QStringLiteral("RMTREGI")).SetAsInteger(clave[2].toInt());
-    QryBpSinds.Open();
+    abrirDetalle(QryBpSinds);
     m_regionalDe = clave;
 }
 
@@ -534,7 +568,7 @@ void TDtmBpSindi::CargarDetalleVigencias()
         ds->ParamByName(QStringLiteral("CODEMPR")).SetAsSmallInt(clave[0].toInt());
         ds->ParamByName(QStringLiteral("RMTSIND")).SetAsInteger(clave[2].toInt());
         ds->ParamByName(QStringLiteral("RMTVIGE")).SetAsInteger(clave[3].toInt());
-        ds->Open();
+        abrirDetalle(*ds);
     }
     m_vigenciasDe = clave;
 }
@@ -675,10 +709,17 @@ void TDtmBpSindi::CalcularSinda(TDataSet &ds)
 
 namespace {
 
+// Positions are numbered within their union.
 QString cargoSql(const TDataSet &ds)
 {
     return QStringLiteral("SELECT NOM_CARG FROM BP_SINDC WHERE COD_EMPR = ") + numero(valor(ds, "COD_EMPR"))
-           + QStringLiteral(" AND RMT_CARG = ") + numero(valor(ds, "RMT_CARG"));
+           + QStringLiteral(" AND RMT_SIND = ") + numero(valor(ds, "RMT_SIND")) + QStringLiteral(" AND RMT_CARG = ")
+           + numero(valor(ds, "RMT_CARG"));
+}
+
+bool conCargo(const TDataSet &ds)
+{
+    return !nulo(ds, "COD_EMPR") && !nulo(ds, "RMT_SIND") && !nulo(ds, "RMT_CARG");
 }
 
 } // namespace
@@ -686,7 +727,7 @@ QString cargoSql(const TDataSet &ds)
 void TDtmBpSindi::CalcularSindn(TDataSet &ds)
 {
     QString cargo, nombre, apellido;
-    if (!nulo(ds, "COD_EMPR") && !nulo(ds, "RMT_CARG"))
+    if (conCargo(ds))
         cargo = BuscarTexto(cargoSql(ds), {}, "NOM_CARG");
     if (!nulo(ds, "COD_EMPR") && !nulo(ds, "COD_EMPL")) {
         AbrirConsulta(QryTemporal, QStringLiteral("SELECT NOM_EMPL, APE_EMPL FROM BI_EMPLE WHERE COD_EMPR = ")
@@ -705,7 +746,7 @@ void TDtmBpSindi::CalcularSindn(TDataSet &ds)
 void TDtmBpSindi::CalcularSinde(TDataSet &ds)
 {
     QString cargo, nombre, apellido, regional;
-    if (!nulo(ds, "COD_EMPR") && !nulo(ds, "RMT_CARG"))
+    if (conCargo(ds))
         cargo = BuscarTexto(cargoSql(ds), {}, "NOM_CARG");
     if (!nulo(ds, "COD_EMPL"))
         std::tie(nombre, apellido) = NombreEmpleado(valor(ds, "COD_EMPR"), valor(ds, "COD_EMPL"));

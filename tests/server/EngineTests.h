@@ -520,19 +520,21 @@ private slots:
     {
         const QDateTime t(QDate(2024, 5, 6), QTime(7, 8, 9));
         // Group update with its server time, group delete without FROM, and
-        // the workflow chaining insert.
+        // the workflow chaining insert, on a position no director holds.
+        ServerSql::run(m_work, QStringLiteral("INSERT INTO BP_SINDC (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_SIND, "
+                                              "RMT_CARG, NOM_CARG) VALUES ('ADMIN', '2024-05-01', 'A', 1, 1, 9, 'Vocal')"));
         ServerSql::ExecResult r = ServerSql::executeStatements(
             m_work, {QStringLiteral("UPDATE BP_SINDC SET NOM_CARG = 'Vocal Suplente', ACT_USUA = 'ADMIN', "
-                                    "ACT_HORA = :P_ACT_HORA, ACT_ESTA = 'M' WHERE COD_EMPR = 1 AND RMT_CARG = 6"),
+                                    "ACT_HORA = :P_ACT_HORA, ACT_ESTA = 'M' WHERE COD_EMPR = 1 AND RMT_CARG = 9"),
                      t});
         QCOMPARE(r.status, 0);
-        QCOMPARE(scalar(m_work, QStringLiteral("SELECT NOM_CARG FROM BP_SINDC WHERE RMT_CARG = 6")).toString(),
+        QCOMPARE(scalar(m_work, QStringLiteral("SELECT NOM_CARG FROM BP_SINDC WHERE RMT_CARG = 9")).toString(),
                  QStringLiteral("Vocal Suplente"));
-        QCOMPARE(SqlDialect::fromDb(scalar(m_work, QStringLiteral("SELECT ACT_HORA FROM BP_SINDC WHERE RMT_CARG = 6")),
+        QCOMPARE(SqlDialect::fromDb(scalar(m_work, QStringLiteral("SELECT ACT_HORA FROM BP_SINDC WHERE RMT_CARG = 9")),
                                     ColType::DateTime).toDateTime(), t);
-        r = ServerSql::executeStatements(m_work, {QStringLiteral("DELETE \r\n BP_SINDC WHERE COD_EMPR = 1 AND RMT_CARG = 6")});
+        r = ServerSql::executeStatements(m_work, {QStringLiteral("DELETE \r\n BP_SINDC WHERE COD_EMPR = 1 AND RMT_CARG = 9")});
         QCOMPARE(r.status, 0);
-        QCOMPARE(count(m_work, QStringLiteral("SELECT * FROM BP_SINDC WHERE RMT_CARG = 6")), 0);
+        QCOMPARE(count(m_work, QStringLiteral("SELECT * FROM BP_SINDC WHERE RMT_CARG = 9")), 0);
         r = ServerSql::executeStatements(
             m_work, {QStringLiteral("DELETE FROM WF_NTARX WHERE CAS_DEPE = 9"),
                      QStringLiteral("INSERT INTO WF_NTARX (ACT_USUA, ACT_HORA, ACT_ESTA, CAS_CONT, CAS_DEPE) VALUES "
@@ -546,8 +548,11 @@ private slots:
     {
         QTest::addColumn<QVariantList>("statements");
         QTest::newRow("a failing second statement rolls back the first")
-            << QVariantList{QStringLiteral("DELETE FROM BP_SINDC WHERE RMT_CARG = 5"),
+            << QVariantList{QStringLiteral("INSERT INTO BP_SINDC (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_SIND, "
+                                           "RMT_CARG, NOM_CARG) VALUES ('ADMIN', '2024-05-01', 'A', 1, 1, 8, 'Suplente')"),
                             QStringLiteral("UPDATE BP_SINDC SET NOM_CARG = NULL WHERE RMT_CARG = 4")};
+        QTest::newRow("a position that directors hold stays")
+            << QVariantList{QStringLiteral("DELETE FROM BP_SINDC WHERE RMT_CARG = 5")};
         QTest::newRow("two statements in one element")
             << QVariantList{QStringLiteral("DELETE FROM BP_SINDC WHERE RMT_CARG = 5; DROP TABLE BP_SINDC")};
         QTest::newRow("a query is not executed") << QVariantList{QStringLiteral("SELECT * FROM BP_SINDC")};

@@ -30,6 +30,8 @@ private slots:
         m_db.setDatabaseName(m_dir.filePath(QStringLiteral("s.db")));
         QVERIFY(m_db.open());
         Schema::createSchema(m_db, Engine::Sqlite);
+        // The guards of single columns, on rows that name no other rows.
+        QVERIFY(QSqlQuery(m_db).exec(QStringLiteral("PRAGMA foreign_keys = OFF")));
     }
 
     void cleanupTestCase() { Database::close(m_db); }
@@ -103,6 +105,47 @@ private slots:
         const QString lite = Schema::createTableSql(*Schema::table(QStringLiteral("BP_SINDA")), Engine::Sqlite);
         QVERIFY(lite.contains(QLatin1String("FFI_FUEF TEXT CHECK")));
         QVERIFY(lite.contains(QLatin1String("PRIMARY KEY (COD_EMPR, RMT_SIND, COD_EMPL, NRO_CONT)")));
+    }
+
+    // Every reference names existing columns of the same types and the whole
+    // key of its parent (what a foreign key needs on both engines), and its
+    // table's DDL declares it. A union's owned tables are deleted in an order
+    // in which no row names a row deleted before it.
+    void referencesAreSound()
+    {
+        QVERIFY(!Schema::references().empty());
+        for (const Schema::Reference &r : Schema::references()) {
+            const QString what = r.table + QStringLiteral(" -> ") + r.parent;
+            const Schema::Table *table = Schema::table(r.table);
+            const Schema::Table *parent = Schema::table(r.parent);
+            QVERIFY2(table && parent, qPrintable(what));
+            QCOMPARE(r.columns.size(), r.parentColumns.size());
+            QStringList key = parent->key, named = r.parentColumns;
+            key.sort();
+            named.sort();
+            QVERIFY2(key == named, qPrintable(what));
+            for (int i = 0; i < r.columns.size(); ++i) {
+                const Schema::Column *c = Schema::column(*table, r.columns[i]);
+                const Schema::Column *p = Schema::column(*parent, r.parentColumns[i]);
+                QVERIFY2(c && p, qPrintable(what + QLatin1Char(' ') + r.columns[i]));
+                QVERIFY2(c->type == p->type && c->size == p->size, qPrintable(what + QLatin1Char(' ') + r.columns[i]));
+            }
+            for (Engine engine : {Engine::Sqlite, Engine::Postgres})
+                QVERIFY2(Schema::createTableSql(*table, engine)
+                             .contains(QStringLiteral("FOREIGN KEY (%1) REFERENCES %2 (%3)")
+                                           .arg(r.columns.join(QStringLiteral(", ")), r.parent,
+                                                r.parentColumns.join(QStringLiteral(", ")))),
+                         qPrintable(what));
+        }
+        for (const Schema::Table &owner : Schema::tables()) {
+            const std::vector<const Schema::Detail *> owned = Schema::detailsOf(owner.name);
+            for (std::size_t later = 0; later < owned.size(); ++later)
+                for (std::size_t earlier = 0; earlier < later; ++earlier)
+                    for (const Schema::Reference *r : Schema::referencesFrom(owned[later]->table))
+                        QVERIFY2(r->parent != owned[earlier]->table,
+                                 qPrintable(owned[later]->table + QStringLiteral(" names ") + r->parent
+                                            + QStringLiteral(", deleted before it")));
+        }
     }
 
     // SQLite refuses what PostgreSQL would refuse, and date-times that are
@@ -253,6 +296,11 @@ private slots:
         QVERIFY(a.connectionName() != b.connectionName());
         QVERIFY(!Database::ensureDemoDatabase(b)); // already there
         QSqlQuery q(b);
+        // Every connection checks the references, and the demo rows keep them.
+        QVERIFY(q.exec(QStringLiteral("PRAGMA foreign_keys")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA foreign_key_check")));
+        QVERIFY(!q.next());
         QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM BI_EMPLE")) && q.next());
         QCOMPARE(q.value(0).toInt(), DemoData::kDemoEmployees);
         QSqlQuery u(a);

@@ -39,6 +39,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -189,6 +190,27 @@ private:
                                 .arg(int(grid->DataSet()->State()))));
         QTest::keyClicks(editor, typed.mid(1));
         QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    // Chooses a word of a column's pick list in the current row, as a user
+    // does: the first key opens the list's editor, Return writes the choice.
+    static void pick(TZeltaDBgrid *grid, const char *field, const QString &item)
+    {
+        const int column = columnOf(grid, field);
+        QVERIFY2(column >= 0, field);
+        grid->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(grid->window()));
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(currentRow(grid), column));
+        QTest::keyClick(grid, Qt::Key_F2);
+        QComboBox *box = nullptr;
+        for (QWidget *w = QApplication::focusWidget(); w && !box; w = w->parentWidget())
+            box = qobject_cast<QComboBox *>(w);
+        QVERIFY2(box, field);
+        const int at = box->findText(item);
+        QVERIFY2(at >= 0, qPrintable(item));
+        box->setCurrentIndex(at);
+        QTest::keyClick(box, Qt::Key_Return);
         QCoreApplication::processEvents();
     }
     // Clicks the ellipsis of a column of the current row.
@@ -957,10 +979,12 @@ inline void FrmBpSindiTests::userKeepsAUnionEndToEnd()
     });
     ellipsis(f.DBGrid5, "RMT_CARG");
     QCOMPARE(text(d.QryBpSinde, "DtfNmbRegio"), QStringLiteral("Regional Andina"));
+    pick(f.DBGrid5, "MAN_FUER", QStringLiteral("No"));
+    QCOMPARE(text(d.QryBpSinde, "MAN_FUER"), QStringLiteral("N"));
     f.ZNvgDirRegionales->BtnClick(nbPost);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BP_SINDE") + enSindicato
                    + QStringLiteral(" AND RMT_VIGE = %1 AND RMT_REGI = %2 AND COD_EMPL = %3 AND RMT_CARG = %4 AND "
-                                    "MAN_FUER = 'S' AND ACT_USUA = 'ADMIN' AND ACT_ESTA = 'A'")
+                                    "MAN_FUER = 'N' AND ACT_USUA = 'ADMIN' AND ACT_ESTA = 'A'")
                          .arg(vigencia).arg(regional).arg(FloatToStr(miembro)).arg(cargo + 1)),
              1);
     shot = grab(&f, QStringLiteral("sindicatos-directivos-regionales"));

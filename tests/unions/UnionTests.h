@@ -7,6 +7,7 @@
 // of the test's own.
 
 #include "data/DBClient.h"
+#include "data/ReconcileDialog.h"
 #include "data/ZDatasetLog.h"
 #include "platform/Application.h"
 #include "platform/Exceptions.h"
@@ -74,6 +75,20 @@ private:
     IAppServer &m_inner;
 };
 
+// The user's answers to the rows the server refuses: each request is kept,
+// and the row is dropped (or, with `answer` changed, kept to be corrected).
+class ScriptedReconcileDialog : public IReconcileDialog {
+public:
+    TReconcileAction answer = raCancel;
+    std::vector<ReconcileRequest> asked;
+    bool Execute(const ReconcileRequest &request, TReconcileAction &action) override
+    {
+        asked.push_back(request);
+        action = answer;
+        return true;
+    }
+};
+
 class UnionTests : public QObject {
     Q_OBJECT
 public:
@@ -89,6 +104,7 @@ private:
     std::unique_ptr<TDtmBpSindi> m_dm;
     std::vector<Variant> m_casos;   // what the workflow linkage received
     QSqlDatabase m_check;
+    std::shared_ptr<ScriptedReconcileDialog> m_reconcile;
 
     bool pg() const { return m_engine == Engine::Postgres; }
 
@@ -173,6 +189,8 @@ private slots:
                                                QStringLiteral("127.0.0.1"), QStringLiteral("LOCAL")}),
                           Variant(), Variant()};
         QCOMPARE(m_server->Call(QStringLiteral("ProgramLogin"), args).toInt(), 0);
+        m_reconcile = std::make_shared<ScriptedReconcileDialog>();
+        ReconcileDialog::install(m_reconcile);
         m_recorder = std::make_unique<RecordingServer>(*m_server);
         m_remote = std::make_unique<TDirectServer>(m_recorder.get());
 
@@ -183,6 +201,8 @@ private slots:
         exec(QStringLiteral("INSERT INTO BP_SINDC (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_SIND, RMT_CARG, "
                             "NOM_CARG) VALUES (") + audit + QStringLiteral("1, 2, 1, 'Delegado')"));
         // Rows of company 2 under union number 1: never part of company 1's union.
+        exec(QStringLiteral("INSERT INTO BP_SINDI (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_SIND, TIP_ENTI, "
+                            "COD_ENTI) VALUES (") + audit + QStringLiteral("2, 1, 'SIN', 1)"));
         exec(QStringLiteral("INSERT INTO BP_SINDR (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_SIND, RMT_REGI, "
                             "NOM_REGI) VALUES (") + audit + QStringLiteral("2, 1, 9, 'Seccional Ajena')"));
         // Texts with quotes in them.
@@ -198,6 +218,7 @@ private slots:
 
     void cleanupTestCase()
     {
+        ReconcileDialog::install(nullptr);
         m_dm.reset();
         m_server.reset();
         if (m_check.isOpen()) {
@@ -215,6 +236,8 @@ private slots:
         m_casos.clear();
         m_dm->EnlaceFlujo = [this](const Variant &caso) { m_casos.push_back(caso); };
         m_recorder->requests.clear();
+        m_reconcile->asked.clear();
+        m_reconcile->answer = raCancel;
         Application().Tag = 1;
     }
 
@@ -426,17 +449,17 @@ private slots:
     void numbersCountPerCompanyAndPerUnionNumber()
     {
         TDtmBpSindi &d = dm();
-        // Company 2 has no union yet: its first one is number 1 ...
+        // Company 2 has one union, number 1: its next one is number 2 ...
         openCompany(2);
-        QVERIFY(d.QryBpSindi.IsEmpty());
-        QCOMPARE(insertUnion(), 1);
+        QCOMPARE(d.QryBpSindi.RecordCount(), 1);
+        QCOMPARE(insertUnion(), 2);
         QCOMPARE(value(d.QryBpSindi, "COD_EMPR").toInt(), 2);
         // ... and its branches, positions and periods count on from those of
-        // every company's union number 1.
-        const int branch = count("SELECT MAX(RMT_REGI) FROM BP_SINDR WHERE RMT_SIND = 1");
-        const int position = count("SELECT MAX(RMT_CARG) FROM BP_SINDC WHERE RMT_SIND = 1");
-        const int period = count("SELECT MAX(RMT_VIGE) FROM BP_SINDV WHERE RMT_SIND = 1");
-        QCOMPARE(branch, 9);
+        // every company's union number 2 (company 1's has one position).
+        const int branch = count("SELECT MAX(RMT_REGI) FROM BP_SINDR WHERE RMT_SIND = 2");
+        const int position = count("SELECT MAX(RMT_CARG) FROM BP_SINDC WHERE RMT_SIND = 2");
+        const int period = count("SELECT MAX(RMT_VIGE) FROM BP_SINDV WHERE RMT_SIND = 2");
+        QCOMPARE(position, 1);
         d.QryBpSindr.Insert();
         set(d.QryBpSindr, "NOM_REGI", Variant("Seccional Cartagena"));
         d.QryBpSindr.Post();
@@ -451,17 +474,19 @@ private slots:
         d.QryBpSindv.Post();
         QCOMPARE(value(d.QryBpSindv, "RMT_VIGE").toInt(), period + 1);
         // A director takes the period's keys.
+        const double employee = scalar("SELECT MIN(COD_EMPL) FROM BI_EMPLE WHERE COD_EMPR = 2").toDouble();
         d.QryBpSindn.Insert();
         QCOMPARE(text(d.QryBpSindn, "MAN_FUER"), QStringLiteral("S"));
-        set(d.QryBpSindn, "COD_EMPL", Variant(1.0));
-        set(d.QryBpSindn, "RMT_CARG", Variant(qint16(1)));
+        set(d.QryBpSindn, "COD_EMPL", Variant(employee));
+        set(d.QryBpSindn, "RMT_CARG", Variant(qint16(position + 1)));
         d.QryBpSindn.FieldByName("MAN_FUER").SetText(QStringLiteral("no"));
         set(d.QryBpSindn, "FEC_NOMB", Variant(QDateTime(QDate(2024, 1, 2), QTime(0, 0))));
         set(d.QryBpSindn, "RES_NOMB", Variant("Acta 1"));
         set(d.QryBpSindn, "FEC_POSE", Variant(QDateTime(QDate(2024, 1, 3), QTime(0, 0))));
         set(d.QryBpSindn, "RES_POSE", Variant("Res. 1"));
         d.QryBpSindn.Post();
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BP_SINDN WHERE COD_EMPR = 2 AND RMT_SIND = 1 AND "
+        QVERIFY(m_reconcile->asked.empty());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BP_SINDN WHERE COD_EMPR = 2 AND RMT_SIND = 2 AND "
                                       "RMT_VIGE = %1 AND MAN_FUER = 'N'").arg(period + 1)),
                  1);
     }
@@ -629,6 +654,225 @@ private slots:
         d.QryBpSinds.Cancel();
     }
 
+    // A director's position is the one of its own union, though every union
+    // numbers its positions from 1.
+    void directorsShowThePositionOfTheirOwnUnion()
+    {
+        TDtmBpSindi &d = dm();
+        const double employee = scalar("SELECT MIN(COD_EMPL) FROM BI_EMPLE WHERE COD_EMPR = 1").toDouble();
+        const QString audit = QStringLiteral("'ADMIN', '2024-01-15 08:30:00', 'A', 1, 90, ");
+        const QString empl = QString::number(employee, 'f', 1);
+        exec(QStringLiteral("INSERT INTO BP_SINDI (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_SIND, TIP_ENTI, "
+                            "COD_ENTI) VALUES (") + audit + QStringLiteral("'SIN', 1)"));
+        exec(QStringLiteral("INSERT INTO BP_SINDC (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_SIND, RMT_CARG, "
+                            "NOM_CARG) VALUES (") + audit + QStringLiteral("1, 'Coordinador')"));
+        exec(QStringLiteral("INSERT INTO BP_SINDR (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_SIND, RMT_REGI, "
+                            "NOM_REGI) VALUES (") + audit + QStringLiteral("1, 'Regional Unica')"));
+        exec(QStringLiteral("INSERT INTO BP_SINDV (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_SIND, RMT_VIGE, "
+                            "FEC_INIC, FEC_FINA, EST_VIGE) VALUES (") + audit + QStringLiteral("1, '2024-01-01', '2025-12-31', 'A')"));
+        exec(QStringLiteral("INSERT INTO BP_SINDN (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_SIND, RMT_VIGE, COD_EMPL, "
+                            "RMT_CARG, MAN_FUER, FEC_NOMB, RES_NOMB, FEC_POSE, RES_POSE) VALUES (") + audit
+             + QStringLiteral("1, %1, 1, 'S', '2024-01-02', 'Acta 1', '2024-01-03', 'Res. 1')").arg(empl));
+        exec(QStringLiteral("INSERT INTO BP_SINDE (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_SIND, RMT_VIGE, RMT_REGI, "
+                            "COD_EMPL, RMT_CARG, MAN_FUER) VALUES (") + audit + QStringLiteral("1, 1, %1, 1, 'S')").arg(empl));
+
+        openCompany(1);
+        QVERIFY(d.QryBpSindi.Locate("RMT_SIND", Variant(90)));
+        QCOMPARE(value(d.QryBpSindv, "RMT_VIGE").toInt(), 1);
+        QCOMPARE(text(d.QryBpSindn, "DtfNmbCargo"), QStringLiteral("Coordinador"));
+        QCOMPARE(text(d.QryBpSinde, "DtfNmbCargo"), QStringLiteral("Coordinador"));
+        // The demo union's position 1 is still its own.
+        QVERIFY(d.QryBpSindi.Locate("RMT_SIND", Variant(1)));
+        QCOMPARE(text(d.QryBpSindn, "DtfNmbCargo"), QStringLiteral("Presidente"));
+
+        d.QryBpSindi.Close();
+        for (const char *t : {"BP_SINDN", "BP_SINDE", "BP_SINDV", "BP_SINDR", "BP_SINDC", "BP_SINDI"})
+            exec(QStringLiteral("DELETE FROM %1 WHERE COD_EMPR = 1 AND RMT_SIND = 90").arg(QLatin1String(t)));
+    }
+
+    // The server refuses to delete a position or a branch that others use;
+    // the user is told who uses it, and the row comes back.
+    void deletingAPositionOrBranchInUseIsRefused_data()
+    {
+        QTest::addColumn<QString>("dataset");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QStringList>("parts");
+        QTest::newRow("position held by directors")
+            << "QryBpSindc" << "RMT_CARG" << 1 << "BP_SINDC"
+            << "No se puede eliminar el cargo 1 \"Presidente\": lo usan 2 directivos nacionales de las vigencias 1 y 2, y "
+            << QStringList{"directivos regionales de la vigencia 2.",
+                           "Asigne otro cargo a esos directivos o elimínelos, y vuelva a eliminar el cargo."};
+        QTest::newRow("branch of associates and directors")
+            << "QryBpSindr" << "RMT_REGI" << 1 << "BP_SINDR"
+            << "No se puede eliminar la regional 1 \"Seccional Bogotá\": la usan "
+            << QStringList{"asociados y ", "directivos regionales de la vigencia 2.",
+                           "Asigne otra regional a esos asociados y directivos o elimínelos, y vuelva a eliminar la "
+                           "regional."};
+    }
+    void deletingAPositionOrBranchInUseIsRefused()
+    {
+        QFETCH(QString, dataset);
+        QFETCH(QString, key);
+        QFETCH(int, number);
+        QFETCH(QString, table);
+        QFETCH(QString, start);
+        QFETCH(QStringList, parts);
+        TDtmBpSindi &d = dm();
+        openCompany(1);
+        SClientDataSet &ds = dataset == QLatin1String("QryBpSindc") ? d.QryBpSindc : d.QryBpSindr;
+        const int rows = ds.RecordCount();
+        const int stored = count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE COD_EMPR = 1 AND RMT_SIND = 1").arg(table));
+        QVERIFY(ds.Locate(key, Variant(number)));
+        ds.Delete();
+
+        QCOMPARE(int(m_reconcile->asked.size()), 1);
+        const QString message = m_reconcile->asked[0].message;
+        QVERIFY2(message.startsWith(start), qPrintable(message));
+        for (const QString &part : parts)
+            QVERIFY2(message.contains(part), qPrintable(message));
+        QCOMPARE(m_reconcile->asked[0].kind, TUpdateKind::ukDelete);
+        QCOMPARE(ds.RecordCount(), rows);
+        QVERIFY(ds.Locate(key, Variant(number)));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE COD_EMPR = 1 AND RMT_SIND = 1").arg(table)), stored);
+        if (table == QLatin1String("BP_SINDR"))   // its sections are kept too
+            QCOMPARE(count("SELECT COUNT(*) FROM BP_SINDS WHERE COD_EMPR = 1 AND RMT_SIND = 1 AND RMT_REGI = 1"), 1);
+    }
+
+    void associateOfAnEmployeeThatDoesNotExistIsRefused()
+    {
+        TDtmBpSindi &d = dm();
+        openCompany(1);
+        const int rows = d.QryBpSinda.RecordCount();
+        d.QryBpSinda.Insert();
+        set(d.QryBpSinda, "RMT_REGI", Variant(1));
+        set(d.QryBpSinda, "COD_EMPL", Variant(999.0));
+        set(d.QryBpSinda, "NRO_CONT", Variant("1"));
+        d.QryBpSinda.Post();
+
+        QCOMPARE(int(m_reconcile->asked.size()), 1);
+        QCOMPARE(m_reconcile->asked[0].message,
+                 QStringLiteral("Código Empleado: no existe el empleado 999 en la empresa. Escoja uno de la lista."));
+        QCOMPARE(d.QryBpSinda.RecordCount(), rows);
+        QCOMPARE(count("SELECT COUNT(*) FROM BP_SINDA WHERE COD_EMPL = 999"), 0);
+    }
+
+    void periodEndingBeforeItStartsIsRefused()
+    {
+        TDtmBpSindi &d = dm();
+        openCompany(1);
+        const std::size_t before = rec().requests.size();
+        const QString refused = QStringLiteral("La Fecha Final de la vigencia (01/01/2024) es anterior a su Fecha "
+                                               "Inicial (01/06/2024): corrija una de las dos fechas.");
+        auto post = [&d] {
+            try {
+                d.QryBpSindv.Post();
+            } catch (const EDatabaseError &e) {
+                return e.message();
+            }
+            return QString();
+        };
+        d.QryBpSindv.Insert();
+        set(d.QryBpSindv, "FEC_INIC", Variant(QDateTime(QDate(2024, 6, 1), QTime(0, 0))));
+        set(d.QryBpSindv, "FEC_FINA", Variant(QDateTime(QDate(2024, 1, 1), QTime(0, 0))));
+        QCOMPARE(post(), refused);
+        QCOMPARE(d.QryBpSindv.State(), dsInsert);   // left for the user to correct
+        d.QryBpSindv.Cancel();
+
+        d.QryBpSindv.First();
+        d.QryBpSindv.Edit();
+        set(d.QryBpSindv, "FEC_INIC", Variant(QDateTime(QDate(2024, 6, 1), QTime(0, 0))));
+        set(d.QryBpSindv, "FEC_FINA", Variant(QDateTime(QDate(2024, 1, 1), QTime(0, 0))));
+        QCOMPARE(post(), refused);
+        d.QryBpSindv.Cancel();
+        QCOMPARE(rec().count("ApplyUpdates", QString(), before), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM BP_SINDV WHERE FEC_FINA < FEC_INIC"), 0);
+
+        // A period of one day is a period.
+        d.QryBpSindv.Insert();
+        set(d.QryBpSindv, "FEC_INIC", Variant(QDateTime(QDate(2024, 6, 1), QTime(0, 0))));
+        set(d.QryBpSindv, "FEC_FINA", Variant(QDateTime(QDate(2024, 6, 1), QTime(0, 0))));
+        QCOMPARE(post(), QString());
+        const int number = value(d.QryBpSindv, "RMT_VIGE").toInt();
+        d.QryBpSindv.Delete();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BP_SINDV WHERE RMT_SIND = 1 AND RMT_VIGE = %1").arg(number)), 0);
+    }
+
+    // A row the server refused to create, put back in editing for the user
+    // to correct, is still a new row ("A") when it is sent again.
+    void rowCorrectedAfterARefusedInsertIsStampedAsNew()
+    {
+        TDtmBpSindi &d = dm();
+        openCompany(1);
+        d.QryBpSindv.Last();
+        const int period = value(d.QryBpSindv, "RMT_VIGE").toInt();
+        const double employee =
+            scalar(QStringLiteral("SELECT MIN(COD_EMPL) FROM BI_EMPLE WHERE COD_EMPR = 1 AND COD_EMPL NOT IN (SELECT "
+                                  "COD_EMPL FROM BP_SINDN WHERE COD_EMPR = 1 AND RMT_SIND = 1)")).toDouble();
+        m_reconcile->answer = raSkip;
+        // An edit, then a new director without the dates the table requires.
+        d.QryBpSindn.First();
+        d.QryBpSindn.Edit();
+        QCOMPARE(text(d.QryBpSindn, "ACT_ESTA"), QStringLiteral("M"));
+        d.QryBpSindn.Cancel();
+        d.QryBpSindn.Insert();
+        set(d.QryBpSindn, "COD_EMPL", Variant(employee));
+        set(d.QryBpSindn, "RMT_CARG", Variant(qint16(2)));
+        d.QryBpSindn.Post();
+        QCOMPARE(int(m_reconcile->asked.size()), 1);
+        QCOMPARE(m_reconcile->asked[0].kind, TUpdateKind::ukInsert);
+        QCOMPARE(d.QryBpSindn.State(), dsEdit);
+        QCOMPARE(text(d.QryBpSindn, "ACT_ESTA"), QStringLiteral("A"));
+
+        set(d.QryBpSindn, "FEC_NOMB", Variant(QDateTime(QDate(2024, 2, 1), QTime(0, 0))));
+        set(d.QryBpSindn, "RES_NOMB", Variant("Acta 9"));
+        set(d.QryBpSindn, "FEC_POSE", Variant(QDateTime(QDate(2024, 2, 2), QTime(0, 0))));
+        set(d.QryBpSindn, "RES_POSE", Variant("Res. 9"));
+        d.QryBpSindn.Post();
+        QCOMPARE(int(m_reconcile->asked.size()), 1);
+        const QString key = QStringLiteral(" FROM BP_SINDN WHERE COD_EMPR = 1 AND RMT_SIND = 1 AND RMT_VIGE = %1 AND "
+                                           "RMT_CARG = 2 AND COD_EMPL = :PFL_E").arg(period);
+        const ServerSql::Params params{{QStringLiteral("PFL_E"), employee}};
+        QCOMPARE(scalar("SELECT ACT_ESTA" + key, params).toString(), QStringLiteral("A"));
+
+        d.QryBpSindn.Delete();
+        QCOMPARE(scalar("SELECT COUNT(*)" + key, params).toInt(), 0);
+    }
+
+    // A detail over the server's row limit is named in the error, which is
+    // not the opened union query's own database error.
+    void detailOverTheRowLimitIsNamed()
+    {
+        ServerLimits limits;
+        limits.maxRowsPerPacket = 10;   // the demo union has 25 associates
+        AppServerCore limited(connect(), limits);
+        VariantArray args{Variant(VariantArray{QStringLiteral("login"), QStringLiteral("ADMIN"),
+                                               DemoData::demoPassword(), QStringLiteral("D"), 1,
+                                               QString::fromLatin1(DemoData::kModule),
+                                               QStringLiteral("127.0.0.1"), QStringLiteral("LOCAL")}),
+                          Variant(), Variant()};
+        QCOMPARE(limited.Call(QStringLiteral("ProgramLogin"), args).toInt(), 0);
+        TDirectServer remote(&limited);
+        TDtmBpSindi d;
+        d.SetRemoteServer(&remote);
+        d.SetCodUsua(QStringLiteral("ADMIN"));
+        d.QryBpSindi.SetCommandText(QStringLiteral("SELECT * FROM BP_SINDI WHERE COD_EMPR = 1 ORDER BY RMT_SIND"));
+        QString message;
+        bool databaseError = false;
+        try {
+            d.QryBpSindi.Open();
+        } catch (const Exception &e) {
+            message = e.message();
+            databaseError = dynamic_cast<const EDatabaseError *>(&e) != nullptr;
+        }
+        QVERIFY2(message.startsWith(QLatin1String("QryBpSinda (DtsPBpSinda): ")), qPrintable(message));
+        QVERIFY2(message.contains(QLatin1String("10")), qPrintable(message));
+        QVERIFY(!message.contains(QLatin1String("BP_SINDI")));
+        QVERIFY(!databaseError);
+    }
+
     // --- flags and the regional assignment ----------------------------------------
 
     void flagsThroughTheModulesFields()
@@ -652,9 +896,23 @@ private slots:
         d.QryBpSinda.Cancel();
         QCOMPARE(d.QryBpSindv.FieldByName("EST_VIGE").DisplayText(), QStringLiteral("Inactivo"));
         QCOMPARE(d.QryBpSindn.FieldByName("MAN_FUER").DisplayText(), QStringLiteral("Si"));
-        // Regional directors show their letter as it is.
+        // Regional directors show and take the words of their pick list too.
         d.QryBpSindv.Last();
-        QCOMPARE(d.QryBpSinde.FieldByName("MAN_FUER").DisplayText(), QStringLiteral("S"));
+        TDataSet &e = d.QryBpSinde;
+        QCOMPARE(e.FieldByName("MAN_FUER").DisplayText(), QStringLiteral("Si"));
+        const QString key = QStringLiteral(" WHERE COD_EMPR = 1 AND RMT_SIND = 1 AND RMT_VIGE = 2 AND RMT_REGI = %1 "
+                                           "AND COD_EMPL = :PFL_E AND RMT_CARG = %2")
+                                .arg(value(e, "RMT_REGI").toInt())
+                                .arg(value(e, "RMT_CARG").toInt());
+        const ServerSql::Params employee{{QStringLiteral("PFL_E"), value(e, "COD_EMPL").toDouble()}};
+        for (const char *word : {"No", "Si"}) {
+            e.Edit();
+            e.FieldByName("MAN_FUER").SetText(QString::fromLatin1(word));
+            e.Post();
+            QVERIFY(m_reconcile->asked.empty());
+            QCOMPARE(e.FieldByName("MAN_FUER").DisplayText(), QString::fromLatin1(word));
+            QCOMPARE(scalar("SELECT MAN_FUER FROM BP_SINDE" + key, employee).toString(), QString(QLatin1Char(word[0])));
+        }
     }
 
     void regionalAssignmentFromTheContract_data()
