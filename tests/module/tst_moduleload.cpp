@@ -122,7 +122,7 @@ private slots:
     void resizeWithoutFormDoesNothing();
     void hostSizeLimits_data();
     void hostSizeLimits();
-    void formCreateWithoutMasterFormGivesNull();
+    void formCreateGivesAPlainMasterForm();
     void formCreateKeepsMasterForm();
 };
 
@@ -364,15 +364,23 @@ void TestModuleLoad::hostSizeLimits()
     QCOMPARE(HostSize::Limite, QWIDGETSIZE_MAX);
 }
 
-void TestModuleLoad::formCreateWithoutMasterFormGivesNull()
+void TestModuleLoad::formCreateGivesAPlainMasterForm()
 {
-    // This build carries no master form yet: the entry gives nothing rather
-    // than a stand-in.
+    // The build's own factory: a plain master form, not shown, and
+    // none of the load's objects with it.
     ResetModuleFactories();
-    QVERIFY(!LinkedModuleFactories().MasterForm);
-    QCOMPARE(PFormCreate(31), nullptr);
+    QVERIFY(LinkedModuleFactories().MasterForm);
+    auto *form = static_cast<QWidget *>(PFormCreate(31));
+    QVERIFY(form);
+    QCOMPARE(QLatin1String(form->metaObject()->className()), QLatin1String("TfrmFormaMaestro"));
+    QVERIFY(!form->isVisible());
     QCOMPARE(Application().Handle, quintptr(31));
-    QVERIFY(!Module::FrmMaestro());
+    QVERIFY(Module::FrmMaestro());
+    QVERIFY(!Module::FrmBpSindi());
+    QVERIFY(!Module::DtmBpSindi());
+    QVERIFY(!Module::Captura());
+    CambiarAltura(600);
+    QCOMPARE(form->maximumHeight(), 582);
 }
 
 void TestModuleLoad::formCreateKeepsMasterForm()
