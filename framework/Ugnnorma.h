@@ -228,6 +228,12 @@ public:
     void AfterOpenMaestro(TDataSet &DataSet);
     void BeforeDeleteMaestro(TDataSet &DataSet);
 
+    // Whether the screen may close: a record being edited in any of its
+    // datasets is saved or discarded as the user answers (PendingEdits);
+    // false when the user goes back to it. The host asks it through
+    // HostMessage::CloseQuery before it unloads the screen.
+    bool PuedeCerrar();
+
     // Colour of the status panels for the company in use.
     static QColor StatusPanelColor(bool ownCompany);
     // Titles of the grid's columns, in column order.
@@ -236,6 +242,7 @@ public:
 protected:
     // Showing the form runs FormCreate first; its errors leave the call.
     void setVisible(bool visible) override;
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
