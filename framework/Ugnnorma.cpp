@@ -598,8 +598,9 @@ bool TfrmFormaMaestro::event(QEvent *event)
 {
     if (THostMessageEvent::messageOf(event) == HostMessage::CloseQuery) {
         // The host is about to close the screen: a record being edited is
-        // saved, discarded or kept, as the user answers.
-        bool puede = true;
+        // saved, discarded or kept, as the user answers. When that fails (the
+        // error is shown), the record is kept.
+        bool puede = false;
         Application().guard([&] { puede = PuedeCerrar(); }, this);
         static_cast<THostMessageEvent *>(event)->setReply(puede ? 0 : HostMessage::CloseRefused);
         return true;
