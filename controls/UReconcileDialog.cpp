@@ -102,3 +102,9 @@ bool TQtReconcileDialog::Execute(const ReconcileRequest &request, TReconcileActi
     action = form.action();
     return true;
 }
+
+void TQtReconcileDialog::installUnlessInstalled()
+{
+    if (!ReconcileDialog::installed())
+        ReconcileDialog::install(std::make_shared<TQtReconcileDialog>());
+}

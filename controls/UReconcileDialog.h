@@ -34,4 +34,8 @@ private:
 class TQtReconcileDialog : public IReconcileDialog {
 public:
     bool Execute(const ReconcileRequest &request, TReconcileAction &action) override;
+
+    // Installs the Qt dialog as the data layer's reconcile dialog, unless one
+    // is installed already (a test's). The product does it at start-up.
+    static void installUnlessInstalled();
 };

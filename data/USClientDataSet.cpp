@@ -39,6 +39,13 @@ void SClientDataSet::Loaded()
 void SClientDataSet::Post()
 {
     TClientDataSet::Post();
+    // The post's own handlers may have applied the change already (a data
+    // module that needs the row on the server before its details). When the
+    // server refused it, the reconcile handling has told the user and put the
+    // row back into editing for correcting: applying again now would post the
+    // row as it is and report the same refusal once more.
+    if (State() == dsEdit || State() == dsInsert)
+        return;
     AutoApplyChanges();
 }
 

@@ -32,6 +32,19 @@ QString HandshakeNumber(const QString &perfil, int posicion)
     return number.isEmpty() ? QStringLiteral("0") : number;
 }
 
+bool HandshakeMatches(qint64 handle, const QString &numero)
+{
+    if (handle < 0 || numero.isEmpty())
+        return false;
+    for (const QChar c : numero)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    qsizetype first = 0;
+    while (first < numero.size() - 1 && numero.at(first) == QLatin1Char('0'))
+        ++first;
+    return QStringView(numero).mid(first) == QString::number(handle);
+}
+
 QString TRights::text() const
 {
     return modificar + adicionar + borrar + consultar + imprimir + actualizaRegistro + actualizaGeneral +

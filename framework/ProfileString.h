@@ -29,6 +29,12 @@ TProfile ReadProfile(const QString &perfil);
 // the user-type letter; "0" when there are none.
 QString HandshakeNumber(const QString &perfil, int posicion);
 
+// Whether the integer HANDLE of the host's handshake key is the profile's
+// handshake number, compared as numbers: leading zeros do not count, and a
+// number of up to 20 digits (beyond 64 bits) is compared digit by digit. A
+// number with anything but decimal digits matches nothing.
+bool HandshakeMatches(qint64 handle, const QString &numero);
+
 // The nine rights, "S" or "N".
 struct TRights {
     QString modificar = QStringLiteral("N");

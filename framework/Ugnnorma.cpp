@@ -8,6 +8,8 @@
 #include "framework/MenuAccessKeys.h"
 #include "framework/NotesButton.h"
 #include "framework/RecordRules.h"
+#include "framework/PendingEdits.h"
+#include "framework/ReadingOrder.h"
 #include "framework/SessionValues.h"
 #include "platform/Application.h"
 #include "platform/OsInfo.h"
@@ -15,6 +17,7 @@
 #include "platform/Registry.h"
 #include "platform/SessionParams.h"
 #include "platform/SysUtils.h"
+#include "platform/gui/ApplicationHints.h"
 #include "platform/gui/HostChannel.h"
 #include "qbe/ZDBQBE.h"
 
@@ -161,12 +164,15 @@ TfrmFormaMaestro::~TfrmFormaMaestro()
         Application().OnException = nullptr;
     }
     Application().guard([this] { FormDestroy(this); }, this);
+    // The main dataset outlives the form: its handlers come off in the reverse
+    // order they went on. The audit log chained its own over the form's (at
+    // show time, after the form's): it gives back the form's first, then the
+    // form gives back the dataset's own.
+    ZDtstLgFrm.SetDataSet(nullptr);
     if (m_encadenado) {
-        // The main dataset outlives the form: give it back its own handlers.
         m_encadenado->AfterOpen = m_afterOpenAnterior;
         m_encadenado->BeforeDelete = m_beforeDeleteAnterior;
     }
-    ZDtstLgFrm.SetDataSet(nullptr);
     // The controls link to the data sources held by this object: free them first.
     const auto children = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     for (QWidget *w : children)
@@ -594,6 +600,25 @@ void TfrmFormaMaestro::setVisible(bool visible)
     QWidget::setVisible(visible);
 }
 
+bool TfrmFormaMaestro::event(QEvent *event)
+{
+    if (THostMessageEvent::messageOf(event) == HostMessage::CloseQuery) {
+        // The host is about to close the screen: a record being edited is
+        // saved, discarded or kept, as the user answers. When that fails (the
+        // error is shown), the record is kept.
+        bool puede = false;
+        Application().guard([&] { puede = PuedeCerrar(); }, this);
+        static_cast<THostMessageEvent *>(event)->setReply(puede ? 0 : HostMessage::CloseRefused);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+bool TfrmFormaMaestro::PuedeCerrar()
+{
+    return PendingEdits::Settle(PendingEdits::DataSetsOf(*this, dtsFrm.DataSet()), NotasZelta->TituloForma);
+}
+
 void TfrmFormaMaestro::closeEvent(QCloseEvent *event)
 {
     Application().guard([this] { FormClose(this); }, this);
@@ -770,13 +795,15 @@ void TfrmFormaMaestro::LeerSesion()
         NotasZelta->Usuario = gStUsuario;
     }
     m_perfilLanzamiento = gStPerfil;
+    // Every value of the profile is set at each start-up, read or not, so
+    // nothing of an earlier session (another user's) stays.
     const TProfile perfil = ReadProfile(gStPerfil);
-    if (perfil.posicion >= 0) {
-        gStEmpresa = perfil.empresa;
-        gStEmpresaInicial = perfil.empresa;
-        gStTipoUsuario = perfil.tipoUsuario;
-        m_posicionTipo = perfil.posicion;
-    }
+    gStEmpresa = perfil.empresa;
+    gStEmpresaInicial = perfil.empresa;
+    gStTipoUsuario = perfil.tipoUsuario;
+    m_posicionTipo = perfil.posicion;
+    gBoAuditor = false;
+    gBoColoresModificados = false;
 }
 
 void TfrmFormaMaestro::ConfigurarConexion()
@@ -800,6 +827,8 @@ void TfrmFormaMaestro::ConfigurarConexion()
 void TfrmFormaMaestro::ConectarEventos()
 {
     Application().OnHint = [this](QObject *sender) { MostrarAyuda(sender); };
+    // The hint follows the mouse over the widgets, as the platform's application does.
+    ApplicationHints::Install();
     Application().OnException = [this](QObject *sender, const Exception &error) { AppException(sender, &error); };
     m_eventosConectados = true;
     TDataSet *ds = MainDataSet();
@@ -863,8 +892,9 @@ bool TfrmFormaMaestro::Handshake()
     {
         TRegistry reg;
         if (reg.OpenKey(clave, false)) {
-            const int handle = reg.ReadInteger(QStringLiteral("HANDLE"));
-            lanzado = QString::number(handle) == numero;
+            // A double word: compared with the profile's number as numbers.
+            const quint32 handle = quint32(reg.ReadInteger(QStringLiteral("HANDLE")));
+            lanzado = HandshakeMatches(handle, numero);
             TRegistry again;
             gHAdmon = again.OpenKey(clave, false) ? quintptr(quint32(again.ReadInteger(QStringLiteral("ADMON")))) : 0;
             if (lanzado)
@@ -906,8 +936,8 @@ bool TfrmFormaMaestro::Handshake()
 void TfrmFormaMaestro::AplicarDerechos()
 {
     const TRights r = ReadRights(gStPerfil, m_posicionTipo);
-    if (r.auditor)
-        gBoAuditor = true;
+    // Both ways: a session before this one may have been an auditor's.
+    gBoAuditor = r.auditor;
     const TRightsEffect e = EffectOf(r);
 
     AplicarDerechosNavegador(ZNvgdrFrm, e, false);
@@ -1147,7 +1177,7 @@ QStringList TfrmFormaMaestro::TitulosGrilla() const
 void TfrmFormaMaestro::LlenarPopupGrilla()
 {
     QStringList titulos = TitulosGrilla();
-    std::sort(titulos.begin(), titulos.end());
+    SortForReading(titulos);
     PpMGrilla->addSeparator();
     for (const QString &t : titulos) {
         QAction *entrada = PpMGrilla->addAction(RecordRules::PopupCaption(t));

@@ -284,6 +284,12 @@ public:
     void EdtFecFiltKeyPress(QObject *Sender, QChar &Key);
     void EdtFecFiltExit(QObject *Sender);
 
+    // Whether the screen may close: a record being edited in any of its
+    // datasets is saved or discarded as the user answers (PendingEdits);
+    // false when the user goes back to it. The host asks it through
+    // HostMessage::CloseQuery before it unloads the screen.
+    bool PuedeCerrar();
+
     // Colour of the status panels for the company in use.
     static QColor StatusPanelColor(bool ownCompany);
     // Titles of the grid's columns, in column order.
@@ -292,6 +298,7 @@ public:
 protected:
     // Showing the form runs FormCreate first; its errors leave the call.
     void setVisible(bool visible) override;
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

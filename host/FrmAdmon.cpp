@@ -94,6 +94,8 @@ std::optional<TLoginData> TFrmAdmon::askLogin()
 
 void TFrmAdmon::SindicatosClick()
 {
+    if (!PuedeCerrarModulo())
+        return;
     CerrarModulo();
     const std::optional<TLoginData> login = m_loginProvider();
     if (!login)
@@ -108,12 +110,16 @@ bool TFrmAdmon::LanzarDemo()
 
 bool TFrmAdmon::Lanzar(const TLoginData &login)
 {
+    if (!PuedeCerrarModulo())
+        return false;
     CerrarModulo();
+    m_terminacionPedida = false;
     m_ultimoLogin = login;
     m_ultimoLogin.clave.clear();
     statusBar()->showMessage(QStringLiteral("Iniciando Sindicatos ..."));
 
     TLaunchResult r;
+    m_cargando = true;
     try {
         if (!m_modulo)
             m_modulo = std::make_unique<TModuleHost>(m_exportsProvider());
@@ -122,6 +128,13 @@ bool TFrmAdmon::Lanzar(const TLoginData &login)
         r.error = e.message();
     } catch (const std::exception &e) {
         r.error = QString::fromLocal8Bit(e.what());
+    }
+    m_cargando = false;
+    if (m_terminacionPedida) {
+        // The screen refused to run and has told the user why: nothing is
+        // embedded and nothing more is shown.
+        TerminarModulo();
+        return false;
     }
     if (r.ventana == 0) {
         statusBar()->showMessage(QStringLiteral("Sindicatos no se pudo iniciar"));
@@ -190,6 +203,25 @@ void TFrmAdmon::CerrarModulo()
     m_lblBienvenida->show();
 }
 
+bool TFrmAdmon::PuedeCerrarModulo()
+{
+    if (!m_pantalla)
+        return true;
+    const quintptr reply =
+        HostChannel::query(m_pantalla, HostMessage::CloseQuery, HostChannel::windowIdOf(this));
+    if (reply != HostMessage::CloseRefused)
+        return true;
+    statusBar()->showMessage(QStringLiteral("Sindicatos sigue abierto: hay un registro en edición"));
+    return false;
+}
+
+void TFrmAdmon::TerminarModulo()
+{
+    m_terminacionPedida = false;
+    CerrarModulo();
+    statusBar()->showMessage(QStringLiteral("Sindicatos se cerró: la pantalla no pudo iniciar"));
+}
+
 bool TFrmAdmon::eventFilter(QObject *watched, QEvent *e)
 {
     if (watched == m_pnlModulo && e->type() == QEvent::Resize)
@@ -199,6 +231,12 @@ bool TFrmAdmon::eventFilter(QObject *watched, QEvent *e)
 
 void TFrmAdmon::closeEvent(QCloseEvent *e)
 {
+    // Salir, Ctrl+Q and the window's close button: the screen settles a
+    // record being edited first, or the user goes back to it.
+    if (!PuedeCerrarModulo()) {
+        e->ignore();
+        return;
+    }
     CerrarModulo();
     QMainWindow::closeEvent(e);
 }
@@ -221,9 +259,14 @@ bool TFrmAdmon::event(QEvent *e)
                                      ? QStringLiteral("Pantalla iniciada desde el menú")
                                      : QStringLiteral("Pantalla abierta desde otra pantalla"));
     } else if (message == HostMessage::Terminate) {
-        // The screen refused to run: unload it and end, once the call that
-        // sent this is over.
-        QTimer::singleShot(0, this, &QWidget::close);
+        // The screen refused to run: it is unloaded once the call that sent
+        // this is over (after the load, when it came during one). The host's
+        // window stays, so the user can log in again.
+        m_terminacionPedida = true;
+        QTimer::singleShot(0, this, [this] {
+            if (m_terminacionPedida && !m_cargando)
+                TerminarModulo();
+        });
     }
     emit hostMessageReceived(message, m_lastWindow);
     return true;

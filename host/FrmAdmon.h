@@ -32,15 +32,21 @@ public:
     quintptr lastHostMessageWindow() const { return m_lastWindow; }
 
     // "Bienestar" / "Sindicatos": asks for the login and launches the unions
-    // screen (a screen shown before is unloaded first).
+    // screen (a screen shown before is unloaded first, once it agrees to
+    // close: PuedeCerrarModulo).
     void SindicatosClick();
     // Launches the unions screen for `login`. Errors are shown to the user.
-    // True when the screen's window is embedded.
+    // True when the screen's window is embedded. A screen shown before is
+    // unloaded first, once it agrees to close (false when it does not).
     bool Lanzar(const TLoginData &login);
     // The demo user on the embedded demo database.
     bool LanzarDemo();
-    // Unloads the screen, if one is loaded.
+    // Unloads the screen, if one is loaded (without asking it).
     void CerrarModulo();
+    // Asks the embedded screen whether it may close (HostMessage::CloseQuery:
+    // a record being edited is saved or discarded, as the user answers);
+    // false when the user chose to go back. True when there is no screen.
+    bool PuedeCerrarModulo();
 
     // The embedded screen's window (null when none).
     QWidget *Pantalla() const { return m_pantalla; }
@@ -62,6 +68,8 @@ protected:
 
 private:
     void embed(quintptr windowId);
+    // The screen refused to run: it is unloaded, the window stays.
+    void TerminarModulo();
     void forwardSize();
     std::optional<TLoginData> askLogin();
 
@@ -73,6 +81,8 @@ private:
     std::function<TModuleExports()> m_exportsProvider;
     std::function<std::optional<TLoginData>()> m_loginProvider;
     TLoginData m_ultimoLogin;
+    bool m_cargando = false;            // inside the module's load
+    bool m_terminacionPedida = false;   // the screen asked to end (HostMessage::Terminate)
     int m_lastMessage = 0;
     quintptr m_lastWindow = 0;
 };

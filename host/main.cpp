@@ -83,9 +83,9 @@ int main(int argc, char **argv)
 
     QtPrompt::installAsCurrent();
     Application().Title = QStringLiteral("Zelta - Administración");
-    // A screen that refuses to run asks the application to quit.
-    QObject::connect(&Application(), &TZApplication::terminateRequested, &app,
-                     &QCoreApplication::quit, Qt::QueuedConnection);
+    // A screen that refuses to run asks its application to end: the module
+    // sends that to the main window (HostMessage::Terminate), which closes the
+    // screen and stays, so the user can log in again.
     HostLogin::PrepararServidor();
 
     TFrmAdmon frm;

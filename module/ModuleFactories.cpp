@@ -1,11 +1,12 @@
 #include "module/ModuleObjects.h"
 
+#include "framework/Ugnnorma.h"
 #include "rpc/RemoteTransport.h"
 #include "server/LocalComponent.h"
 #include "unions/BpSindiModule.h"
 
 // The screen's layers linked into the module: the unions data module, form
-// and capture dialog.
+// and capture dialog, and the plain master form of PFormCreate.
 TModuleFactories LinkedModuleFactories()
 {
     TModuleFactories f;
@@ -18,5 +19,7 @@ TModuleFactories LinkedModuleFactories()
     };
     f.UnionsForm = [] { return BpSindiModule::CrearFrmBpSindi(); };
     f.CaptureDialog = [] { return BpSindiModule::CrearCaptura(); };
+    // Not shown: its start-up runs when its owner shows it.
+    f.MasterForm = [] { return std::unique_ptr<QWidget>(std::make_unique<TfrmFormaMaestro>()); };
     return f;
 }

@@ -1,5 +1,6 @@
 #include "module/ModuleLifecycle.h"
 
+#include "framework/SessionValues.h"
 #include "module/LaunchText.h"
 #include "module/ModuleObjects.h"
 #include "platform/Application.h"
@@ -27,6 +28,9 @@ struct TModuleState {
     // FormCreate.
     IMasterFormSizing *frmMaestro = nullptr;
     QPointer<QWidget> frmMaestroWidget;
+    // The window id the load returned (0 while loading or unloaded): the
+    // screen named in the messages to the host.
+    quintptr ventana = 0;
 
     // Objects the application keeps beyond one load: plain master forms, and
     // the objects of a load that another load replaced without an unload. They
@@ -93,12 +97,31 @@ void storeSessionParameters(const TLoadArguments &a)
     gStFechaCliente = version.fecha;
 }
 
+// The application object the screen's layers reach is the module's own (its
+// layers are static libraries inside it), so its termination request (the
+// standard quit request: a screen that refuses to run) would reach
+// nobody: it goes on to the host's window as HostMessage::Terminate. Sent at
+// once, so that a host hears it before the load it happened in returns.
+void forwardTerminationToHost()
+{
+    static bool connected = false;
+    if (connected)
+        return;
+    connected = true;
+    QObject::connect(&Application(), &TZApplication::terminateRequested, &Application(), [] {
+        HostChannel::send(Application().Handle, HostMessage::Terminate, state().ventana);
+    });
+}
+
 } // namespace
 
 namespace Module {
 
 quintptr Load(const TLoadArguments &arguments)
 {
+    forwardTerminationToHost();
+    // A refusal of an earlier start-up does not end this one.
+    Application().clearTermination();
     storeSessionParameters(arguments);
 
     // A load after a load without an unload: the earlier objects stay with the
@@ -112,6 +135,7 @@ quintptr Load(const TLoadArguments &arguments)
     s.dtmBpSindi = nullptr;
     s.frmMaestro = nullptr;
     s.frmMaestroWidget = nullptr;
+    s.ventana = 0;
 
     // 7. Data module first: the form's datasets and controls refer to it.
     const TModuleFactories &factories = ModuleFactories();
@@ -122,11 +146,13 @@ quintptr Load(const TLoadArguments &arguments)
     if (factories.CaptureDialog)
         s.captura = factories.CaptureDialog().release();
 
-    // 8.
-    if (!s.frmBpSindi)
+    // 8. A start-up that refused to run (and asked the host to close the
+    // screen) gives no window: the host must not embed it.
+    if (!s.frmBpSindi || Application().Terminated())
         return 0;
     setFrmMaestro(s.frmBpSindi);
-    return HostChannel::windowIdOf(s.frmBpSindi);
+    s.ventana = HostChannel::windowIdOf(s.frmBpSindi);
+    return s.ventana;
 }
 
 void Unload()
@@ -140,6 +166,10 @@ void Unload()
     destroy(s.dtmBpSindi);
     s.frmMaestro = nullptr;
     s.frmMaestroWidget = nullptr;
+    s.ventana = 0;
+    // The session values belong to the screen that was loaded: the
+    // next load starts from nothing, whoever logs in.
+    ClearSessionValues();
 }
 
 void CambiarAltura(int Alto)

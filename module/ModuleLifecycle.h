@@ -29,11 +29,15 @@ namespace Module {
 // the capture dialog (those this build carries, in that order) and returns the
 // form's window id; 0 when the build carries no unions form. An error raised
 // while the objects are created ends the load; what was created before it
-// stays until Unload.
+// stays until Unload. A start-up that requested termination of the
+// application (it refused to run) also gives 0: that request, from any part of
+// the screen, goes to the host's window as HostMessage::Terminate (sent at
+// once, with the screen's window id once the load gave it, 0 before).
 quintptr Load(const TLoadArguments &arguments);
 
 // Closes and destroys the unions form, then the capture dialog, then the data
-// module, and forgets the master form. A second call finds nothing to do.
+// module, forgets the master form and empties the session values of the
+// master form (framework/SessionValues.h). A second call finds nothing to do.
 void Unload();
 
 // Forward the host's sizes to the master form; nothing while there is none.

@@ -460,13 +460,19 @@ void TDtmBpSindi::HandleUnionScroll()
 void TDtmBpSindi::HandleUnionPost()
 {
     // The union row must exist on the server before its objectives and logo.
+    int rechazados = 0;
     try {
-        QryBpSindi.ApplyUpdates(0);
+        rechazados = QryBpSindi.ApplyUpdates(0);
     } catch (const EAbort &) {
         throw;
     } catch (const Exception &e) {
         throw Exception(QryBpSindi.Name() + QStringLiteral(": ") + e.message());
     }
+    // Refused, the union is back in editing (the reconcile handling told the
+    // user once): its objectives and logo wait for it, instead of going to
+    // the server without their union and being refused as well.
+    if (rechazados > 0 && editando(QryBpSindi))
+        return;
     for (SClientDataSet *ds : {&QryBpSindo, &QryBpSindl})
         if (editando(*ds))
             ds->Post();

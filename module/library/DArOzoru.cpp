@@ -1,7 +1,10 @@
 // Start-up of the module when it is the shared library the host loads: the
-// module's own prompt service shows Qt dialogs, Qt's own texts read in
-// Spanish (the host's application is shared: one translator for both), and
-// companion libraries are looked up in the folder this library was loaded from.
+// module's own prompt service and reconcile dialog show Qt dialogs, Qt's own
+// texts read in Spanish (the host's application is shared: one translator for
+// both), and companion libraries are looked up in the folder this library was
+// loaded from. (The layers inside are static: the host's prompt service and
+// reconcile dialog, if it has any, are other objects than these.)
+#include "controls/UReconcileDialog.h"
 #include "module/EntryGuard.h"
 #include "platform/Libraries.h"
 #include "platform/Prompt.h"
@@ -24,8 +27,13 @@ QString folderOfThisLibrary()
 
 void startLibrary()
 {
-    if (!Prompt::installed() && qobject_cast<QApplication *>(QCoreApplication::instance()))
-        QtPrompt::installAsCurrent();
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        if (!Prompt::installed())
+            QtPrompt::installAsCurrent();
+        // A row the server refuses is shown to the user and comes back for
+        // correcting, instead of failing for want of a dialog.
+        TQtReconcileDialog::installUnlessInstalled();
+    }
     QtTranslations::installSpanish();
     Libraries::setModuleFolder(folderOfThisLibrary());
 }

@@ -73,4 +73,13 @@ bool post(quintptr targetWindowId, int message, quintptr windowId, quintptr para
     return true;
 }
 
+quintptr query(QWidget *target, int message, quintptr windowId, quintptr parameter)
+{
+    if (!target || !validMessage(message))
+        return 0;
+    THostMessageEvent event(message, windowId, parameter);
+    QCoreApplication::sendEvent(target, &event);
+    return event.reply();
+}
+
 } // namespace HostChannel

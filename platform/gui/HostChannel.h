@@ -18,9 +18,22 @@ constexpr int Linked = UserBase + 6;
 // The screen refused to run and asks the application to end (the standard
 // quit request). A module that is a library of its own has its own
 // application object, so it forwards that object's termination request to
-// the host's window (TZApplication::Handle) with this message; the host then
-// unloads the screen and ends.
+// the host's window (TZApplication::Handle) with this message, sent at once,
+// carrying the screen's window id (0 while the load that refused is still
+// running). A load whose start-up sent it gives no window. The host closes
+// the screen (unloads it) and stays: its window is the suite's, from which
+// the user logs in again.
 constexpr int Terminate = UserBase + 7;
+// The host asks the screen whether it may close, before it unloads it (the
+// user opens the screen again from the host's menu, or closes the host). Sent
+// by the host to the screen's form (HostChannel::query). A screen with a
+// record being edited asks the user to save it, discard it or go back; it
+// replies CloseRefused when the user chose to go back (or the record could
+// not be saved), and the host then leaves the host and the screen as they
+// were. Any other reply (a screen that does not know the message replies
+// nothing: 0) lets the host go on.
+constexpr int CloseQuery = UserBase + 8;
+constexpr quintptr CloseRefused = 1;
 } // namespace HostMessage
 
 class THostMessageEvent : public QEvent {
@@ -34,11 +47,16 @@ public:
     int message() const { return m_message; }
     quintptr windowId() const { return m_windowId; }
     quintptr parameter() const { return m_parameter; }
+    // The receiver's answer to a message that asks (like a window message's
+    // result); 0 until the receiver sets one.
+    quintptr reply() const { return m_reply; }
+    void setReply(quintptr reply) { m_reply = reply; }
 
 private:
     int m_message;
     quintptr m_windowId;
     quintptr m_parameter;
+    quintptr m_reply = 0;
 };
 
 namespace HostChannel {
@@ -56,5 +74,8 @@ quintptr windowIdOf(QWidget *widget);
 bool send(quintptr targetWindowId, int message, quintptr windowId, quintptr parameter = 0);
 // Queues the message for the event loop. False when no window has that id.
 bool post(quintptr targetWindowId, int message, quintptr windowId, quintptr parameter = 0);
+// Delivers the message at once to `target` and returns the receiver's reply
+// (0 when `target` is null or did not reply).
+quintptr query(QWidget *target, int message, quintptr windowId, quintptr parameter = 0);
 
 } // namespace HostChannel

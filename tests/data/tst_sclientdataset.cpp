@@ -244,6 +244,103 @@ private slots:
         ReconcileDialog::install(nullptr);
     }
 
+    // A data module that needs the row on the server before its details
+    // applies it in the after-post event (the unions data module does). A row
+    // the server refuses is then told once, and comes back for correcting,
+    // instead of the post applying it again (asking again, and again).
+    void refusalInsideThePostIsToldOnce_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("changes");
+        QTest::newRow("skip") << true << int(raSkip) << int(dsEdit) << 1;
+        QTest::newRow("cancel") << true << int(raCancel) << int(dsBrowse) << 0;
+        QTest::newRow("closed without OK") << false << int(raSkip) << int(dsEdit) << 1;
+    }
+    void refusalInsideThePostIsToldOnce()
+    {
+        QFETCH(bool, accept);
+        QFETCH(int, answer);
+        QFETCH(int, state);
+        QFETCH(int, changes);
+        auto dialog = std::make_shared<ScriptedReconcileDialog>();
+        dialog->accept = accept;
+        dialog->answer = TReconcileAction(answer);
+        ReconcileDialog::install(dialog);
+        Fixture f;
+        int applies = 0;
+        f.ds.AfterPost = [&f, &applies, dialog](TDataSet &) {
+            // Stops a loop that asks again and again: its asking is the fault.
+            if (++applies > 3) {
+                dialog->answer = raCancel;
+                dialog->accept = true;
+            }
+            f.ds.ApplyUpdates(0);
+        };
+        f.server.rejectKey[2] = "changed by another user";
+        f.ds.Last();
+        f.ds.Edit();
+        f.ds.FieldByName("DIR_SIND").SetAsString("otra");
+        f.ds.Post();
+        QCOMPARE(dialog->asked.size(), std::size_t(1));
+        QCOMPARE(applies, 1);
+        QCOMPARE(int(f.ds.State()), state);
+        QCOMPARE(f.ds.ChangeCount(), changes);
+        QCOMPARE(f.server.tables.at(kProvider).rows[1][1].toString(), QString("Calle 2"));
+        ReconcileDialog::install(nullptr);
+    }
+
+    // A row refused by the auto-apply itself: one question, the row back in
+    // editing, nothing raised after it.
+    void refusalOfTheAutoApplyRaisesNothing()
+    {
+        auto dialog = std::make_shared<ScriptedReconcileDialog>();
+        ReconcileDialog::install(dialog);
+        Fixture f;
+        f.server.rejectKey[2] = "constraint";
+        f.ds.Last();
+        f.ds.Edit();
+        f.ds.FieldByName("DIR_SIND").SetAsString("otra");
+        f.ds.Post();
+        QCOMPARE(dialog->asked.size(), std::size_t(1));
+        QCOMPARE(int(f.ds.State()), int(dsEdit));
+        // Corrected and posted again: the server takes it, nobody is asked.
+        f.server.rejectKey.clear();
+        f.ds.FieldByName("DIR_SIND").SetAsString("corregida");
+        f.ds.Post();
+        QCOMPARE(dialog->asked.size(), std::size_t(1));
+        QCOMPARE(int(f.ds.State()), int(dsBrowse));
+        QCOMPARE(f.ds.ChangeCount(), 0);
+        QCOMPARE(f.server.tables.at(kProvider).rows[1][1].toString(), QString("corregida"));
+        ReconcileDialog::install(nullptr);
+    }
+
+    // A transport failure is no refusal: it is raised (once, with the
+    // dataset's name), nobody is asked, and the change waits in the log.
+    void transportFailureIsRaised()
+    {
+        auto dialog = std::make_shared<ScriptedReconcileDialog>();
+        ReconcileDialog::install(dialog);
+        Fixture f;
+        f.server.failApply = "connection lost";
+        int raised = 0;
+        try {
+            f.editFirst("otra");
+        } catch (const Exception &e) {
+            ++raised;
+            QCOMPARE(e.message(), QString("QryBpSindi: connection lost"));
+        }
+        QCOMPARE(raised, 1);
+        QVERIFY(dialog->asked.empty());
+        QCOMPARE(int(f.ds.State()), int(dsBrowse));
+        QCOMPARE(f.ds.ChangeCount(), 1);
+        f.server.failApply.clear();
+        QCOMPARE(f.ds.ApplyUpdates(-1), 0);
+        QCOMPARE(f.serverFirst(), QString("otra"));
+        ReconcileDialog::install(nullptr);
+    }
+
     void zeltaRaisesTheMessage()
     {
         Fixture f;

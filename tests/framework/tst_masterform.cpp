@@ -190,6 +190,10 @@ private slots:
     void outOfMemoryIsRaisedAgain();
     void missingErrorLibrary();
     void hintsAndTabKey();
+    void destroyedFormGivesTheDatasetItsHandlersBack();
+    void auditorOfAnEarlierSessionDoesNotStay();
+    void closeQueryAsksForTheRecordBeingEdited_data();
+    void closeQueryAsksForTheRecordBeingEdited();
     void sizeLimitsAndClosing();
 
 private:
@@ -368,8 +372,9 @@ void TestMasterForm::successfulStart()
     QStringList popup;
     for (QAction *a : form.PpMGrilla->actions())
         popup << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    // The column titles as a user reads them, not by character code.
     QCOMPARE(popup, QStringList({"Color Foco", "Desactivar Colores", "Colores Default", "Color Fila A",
-                                 "Color Fila B", "-", "COD_EMPR", "Ciudad", "Código", "Tipo Entidad"}));
+                                 "Color Fila B", "-", "Ciudad", "COD_EMPR", "Código", "Tipo Entidad"}));
     QVERIFY(form.EdtFecIfil && form.EdtFecFfil && form.SpFecFiltr);
     QCOMPARE(form.EdtFecIfil->parentWidget(), form.PnlFecFilt);
 
@@ -489,14 +494,18 @@ void TestMasterForm::registryTokenServesOneLaunch()
 void TestMasterForm::handshake_data()
 {
     QTest::addColumn<int>("handle");
+    QTest::addColumn<QString>("numero");   // the handshake number of the profile
     QTest::addColumn<bool>("launched");
-    QTest::newRow("HANDLE equal to the profile's number") << 4242 << true;
-    QTest::newRow("HANDLE of another launch") << 4243 << false;
+    QTest::newRow("HANDLE equal to the profile's number") << 4242 << "4242" << true;
+    QTest::newRow("HANDLE of another launch") << 4243 << "4242" << false;
+    QTest::newRow("the number with leading zeros") << 4242 << "0004242" << true;
+    QTest::newRow("twenty digits") << 4242 << "00000000000000004242" << true;
 }
 
 void TestMasterForm::handshake()
 {
     QFETCH(int, handle);
+    QFETCH(QString, numero);
     QFETCH(bool, launched);
     HostWindow host;
     const quintptr hostId = HostChannel::windowIdOf(&host);
@@ -508,7 +517,7 @@ void TestMasterForm::handshake()
         reg.WriteInteger(QStringLiteral("HANDLE"), handle);
         reg.WriteInteger(QStringLiteral("ADMON"), int(hostId));
     }
-    session(QStringLiteral("ADMIN"), QStringLiteral("1DSSSSSSSSS4242"));
+    session(QStringLiteral("ADMIN"), QStringLiteral("1DSSSSSSSSS") + numero);
     SClientDataSet qry;
     declareUnionFields(qry);
     TestForm form(&qry);
@@ -1007,6 +1016,14 @@ void TestMasterForm::hintsAndTabKey()
     QVERIFY(!form.ZNvgdrFrm->Button(nbInsert)->toolTip().isEmpty());
     QApplication::sendEvent(form.ZNvgdrFrm->Button(nbInsert), &enter);
     QCOMPARE(form.PD->text(), form.ZNvgdrFrm->Button(nbInsert)->toolTip());
+    // A control of the screen's own, which the form does not watch: its hint
+    // reaches the status bar through the application's hint.
+    second->setStatusTip(QStringLiteral("Nombre del sindicato"));
+    QApplication::sendEvent(second, &enter);
+    QCOMPARE(Application().Hint(), QStringLiteral("Nombre del sindicato"));
+    QCOMPARE(form.PD->text(), QStringLiteral("Nombre del sindicato"));
+    QApplication::sendEvent(second, &leave);
+    QCOMPARE(form.PD->text(), TfrmFormaMaestro::DefaultHintCaption());
 
     // Tab in the record panel moves on; in the grid it is left to the grid.
     form.ScBFrm->show();
@@ -1060,6 +1077,101 @@ void TestMasterForm::sizeLimitsAndClosing()
     // The destroyed form leaves the application's events.
     QVERIFY(!Application().OnException);
     QVERIFY(!Application().OnHint);
+}
+
+void TestMasterForm::destroyedFormGivesTheDatasetItsHandlersBack()
+{
+    // The data module's dataset outlives the form (and its audit log, which
+    // chained its handlers over the form's).
+    SClientDataSet qry;
+    declareUnionFields(qry);
+    int own = 0;
+    qry.BeforeDelete = [&own](TDataSet &) { ++own; };
+    {
+        auto form = std::make_unique<TestForm>(&qry);
+        QCOMPARE(start(*form), QString());
+        QVERIFY(qry.Active());
+    }
+    // Only the dataset's own handler is left: no question of the form, no
+    // log of a destroyed audit log.
+    ScopedScriptedPrompt prompt;
+    qry.BeforeDelete(qry);
+    QCOMPARE(own, 1);
+    QVERIFY(prompt->records().isEmpty());
+}
+
+void TestMasterForm::auditorOfAnEarlierSessionDoesNotStay()
+{
+    {
+        session(QStringLiteral("AUDITOR"), QStringLiteral("1A"));
+        SClientDataSet qry;
+        declareUnionFields(qry);
+        TestForm form(&qry);
+        QCOMPARE(start(form), QString());
+        QVERIFY(gBoAuditor);
+    }
+    // No unload in between (a host that loads the screen twice): the next
+    // start-up sets the flag again, the other way.
+    session(QStringLiteral("ADMIN"), QStringLiteral("1DSSSSSSSSS"));
+    SClientDataSet qry;
+    declareUnionFields(qry);
+    TestForm form(&qry);
+    QCOMPARE(start(form), QString());
+    QVERIFY(!gBoAuditor);
+    QCOMPARE(gStTipoUsuario, QStringLiteral("D"));
+    QVERIFY(!form.DBGFrm->Columns().FindColumn(QStringLiteral("act_usua")));
+}
+
+void TestMasterForm::closeQueryAsksForTheRecordBeingEdited_data()
+{
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("mayClose");
+    QTest::addColumn<QString>("saved");   // the city in the database afterwards
+    QTest::newRow("nothing being edited: nobody is asked") << false << int(mbOK) << true << "Tunja";
+    QTest::newRow("save") << true << int(mbYes) << true << "Sogamoso";
+    QTest::newRow("discard") << true << int(mbNo) << true << "Tunja";
+    QTest::newRow("go back") << true << int(mbCancel) << false << "Tunja";
+}
+
+void TestMasterForm::closeQueryAsksForTheRecordBeingEdited()
+{
+    QFETCH(bool, editing);
+    QFETCH(int, answer);
+    QFETCH(bool, mayClose);
+    QFETCH(QString, saved);
+    exec(QStringLiteral("UPDATE BP_SINDI SET CIU_SIND = 'Tunja' WHERE COD_EMPR = 1 AND RMT_SIND = %1")
+             .arg(DemoData::kUnion));
+    SClientDataSet qry;
+    declareUnionFields(qry);
+    qry.SetSMainTable(QStringLiteral("BP_SINDI"));
+    TestForm form(&qry);
+    QCOMPARE(start(form), QString());
+    form.DBQbe1->Kquery(QString());
+    QVERIFY(qry.Locate(QStringLiteral("RMT_SIND"), Variant(DemoData::kUnion)));
+    if (editing) {
+        qry.Edit();
+        qry.FieldByName(QStringLiteral("CIU_SIND")).SetAsString(QStringLiteral("Sogamoso"));
+    }
+    ScopedScriptedPrompt prompt;
+    if (editing)
+        prompt->expectQuestion(TMsgDlgBtn(answer), QStringLiteral("¿Desea guardar los cambios del registro?"));
+    THostMessageEvent ask(HostMessage::CloseQuery, 0);
+    QApplication::sendEvent(&form, &ask);
+    QCOMPARE(ask.reply() != HostMessage::CloseRefused, mayClose);
+    QCOMPARE(prompt->records().size(), editing ? 1 : 0);
+    if (editing) {
+        QCOMPARE(prompt->last().buttons, TMsgDlgButtons(mbYes | mbNo | mbCancel));
+        QCOMPARE(prompt->last().caption, QStringLiteral("Sindicatos"));
+    }
+    QCOMPARE(qry.State(), answer == mbCancel ? dsEdit : dsBrowse);
+    QSqlQuery q(m_db);
+    QVERIFY(q.exec(QStringLiteral("SELECT CIU_SIND FROM BP_SINDI WHERE COD_EMPR = 1 AND RMT_SIND = %1")
+                       .arg(DemoData::kUnion)));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), saved);
+    if (qry.State() == dsEdit)
+        qry.Cancel();
 }
 
 QTEST_MAIN(TestMasterForm)

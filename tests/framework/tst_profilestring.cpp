@@ -9,6 +9,8 @@
 class TestProfileString : public QObject {
     Q_OBJECT
 private slots:
+    void handshakeNumberMatches_data();
+    void handshakeNumberMatches();
     void readsProfile_data();
     void readsProfile();
     void refusesProfileWithoutUserType();
@@ -22,6 +24,31 @@ private slots:
     void databaseInfoCaption_data();
     void databaseInfoCaption();
 };
+
+void TestProfileString::handshakeNumberMatches_data()
+{
+    QTest::addColumn<qint64>("handle");
+    QTest::addColumn<QString>("numero");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("same number") << qint64(4242) << "4242" << true;
+    QTest::newRow("another number") << qint64(4242) << "4243" << false;
+    QTest::newRow("leading zeros") << qint64(4242) << "004242" << true;
+    QTest::newRow("twenty digits, zeros first") << qint64(4242) << "00000000000000004242" << true;
+    QTest::newRow("twenty digits beyond 64 bits") << qint64(4242) << "99999999999999994242" << false;
+    QTest::newRow("zero") << qint64(0) << "0" << true;
+    QTest::newRow("zeros only") << qint64(0) << "000" << true;
+    QTest::newRow("largest double word") << qint64(4294967295) << "4294967295" << true;
+    QTest::newRow("a sign is no digit") << qint64(4242) << "+4242" << false;
+    QTest::newRow("blanks are no digits") << qint64(4242) << " 4242" << false;
+    QTest::newRow("empty") << qint64(0) << "" << false;
+}
+
+void TestProfileString::handshakeNumberMatches()
+{
+    QFETCH(qint64, handle);
+    QFETCH(QString, numero);
+    QTEST(HandshakeMatches(handle, numero), "matches");
+}
 
 void TestProfileString::readsProfile_data()
 {

@@ -36,7 +36,7 @@ private slots:
     void loadFailureIsShownWithItsText_data();
     void loadFailureIsShownWithItsText();
     void wrongPasswordShowsTheServersMessage();
-    void terminationRequestUnloadsAndCloses();
+    void terminationRequestClosesTheScreenAndStays();
     void sindicatosAsksForTheLogin();
     void menuLoginStaysOpenOnAWrongPassword();
     void salirClosesTheWindow();
@@ -238,18 +238,29 @@ void TstFrmAdmon::wrongPasswordShowsTheServersMessage()
     QVERIFY(!TRegistry().KeyExists(kClave));
 }
 
-void TstFrmAdmon::terminationRequestUnloadsAndCloses()
+void TstFrmAdmon::terminationRequestClosesTheScreenAndStays()
 {
+    // A screen that refuses to run while the user works: the host unloads
+    // it, and its own window stays for the next login.
     TFrmAdmon frm;
     useFake(frm);
     frm.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frm));
     QVERIFY(frm.LanzarDemo());
     const quintptr form = HostChannel::windowIdOf(FakeModule::state().form);
-    QVERIFY(HostChannel::post(HostChannel::windowIdOf(&frm), HostMessage::Terminate, form));
-    QTRY_VERIFY(!frm.isVisible());
-    QCOMPARE(FakeModule::state().unloads, 1);
+    QVERIFY(HostChannel::send(HostChannel::windowIdOf(&frm), HostMessage::Terminate, form));
+    // Not inside the screen's own call: once it is over.
+    QCOMPARE(FakeModule::state().unloads, 0);
+    QTRY_COMPARE(FakeModule::state().unloads, 1);
+    QCOMPARE(frm.Pantalla(), nullptr);
+    QVERIFY(!frm.ModuloCargado());
+    QVERIFY(frm.isVisible());
     QCOMPARE(frm.lastHostMessage(), int(HostMessage::Terminate));
+    QVERIFY2(frm.statusBar()->currentMessage().contains(QStringLiteral("no pudo iniciar")),
+             qPrintable(frm.statusBar()->currentMessage()));
+    // The user logs in again.
+    QVERIFY(frm.LanzarDemo());
+    QCOMPARE(FakeModule::state().loads, 2);
 }
 
 void TstFrmAdmon::sindicatosAsksForTheLogin()

@@ -9,6 +9,7 @@
 #include "framework/Ugnnorma.h"
 #include "qbe/ZDBQBE.h"
 #include "host/FrmAdmon.h"
+#include "server/Database.h"
 #include "module/ModuleObjects.h"
 #include "module/VOdOvidu.h"
 #include "platform/Application.h"
@@ -18,6 +19,8 @@
 
 #include "data/USClientDataSet.h"
 
+#include <QAction>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QtTest>
 
@@ -30,6 +33,7 @@ public:
     {
         setObjectName(QStringLiteral("DtmBpSindi"));
         qry.SetName(QStringLiteral("QryBpSindi"));
+        qry.SetSMainTable(QStringLiteral("BP_SINDI"));
         qry.SetProviderName(QStringLiteral("DtsPBpSindi"));
         qry.SetCommandText(QStringLiteral("SELECT * FROM BP_SINDI"));
         qry.AddField(QStringLiteral("COD_EMPR"), TFieldType::ftSmallint);
@@ -73,6 +77,8 @@ private slots:
     void initTestCase();
     void cleanupTestCase() { ResetModuleFactories(); }
     void demoLaunchShowsTheScreenInsideTheHost();
+    void recordBeingEditedIsAskedFor_data();
+    void recordBeingEditedIsAskedFor();
 
 private:
     TempRoot m_root;
@@ -136,6 +142,82 @@ void TstLaunchMasterForm::demoLaunchShowsTheScreenInsideTheHost()
     QVERIFY(!guard);
     QVERIFY(!frm.ModuloCargado());
     QVERIFY(prompt->verifyConsumed());
+}
+
+void TstLaunchMasterForm::recordBeingEditedIsAskedFor_data()
+{
+    QTest::addColumn<bool>("closing");   // the host closes; else the menu opens the screen again
+    QTest::addColumn<int>("answer");
+    QTest::newRow("reopen, save") << false << int(mbYes);
+    QTest::newRow("reopen, discard") << false << int(mbNo);
+    QTest::newRow("reopen, go back") << false << int(mbCancel);
+    QTest::newRow("close, save") << true << int(mbYes);
+    QTest::newRow("close, discard") << true << int(mbNo);
+    QTest::newRow("close, go back") << true << int(mbCancel);
+}
+
+void TstLaunchMasterForm::recordBeingEditedIsAskedFor()
+{
+    QFETCH(bool, closing);
+    QFETCH(int, answer);
+    TFrmAdmon frm;
+    frm.setExportsProvider(linkedEntries);
+    frm.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frm));
+    QVERIFY(frm.LanzarDemo());
+    auto *screen = qobject_cast<TfrmFormaMaestro *>(frm.Pantalla());
+    QVERIFY(screen);
+    screen->DBQbe1->Kquery(QString());
+    SClientDataSet &qry = dataModule->qry;
+    QVERIFY(qry.RecordCount() > 0);
+    const QString before = qry.FieldByName(QStringLiteral("CIU_SIND")).AsString();
+    const int union_ = qry.FieldByName(QStringLiteral("RMT_SIND")).AsInteger();
+    qry.Edit();
+    qry.FieldByName(QStringLiteral("CIU_SIND")).SetAsString(QStringLiteral("Sogamoso"));
+
+    int logins = 0;
+    frm.setLoginProvider([&logins]() -> std::optional<TLoginData> {
+        ++logins;
+        return std::nullopt;
+    });
+    QPointer<QWidget> guard = screen;
+    {
+        ScopedScriptedPrompt prompt;
+        prompt->expectQuestion(TMsgDlgBtn(answer), QStringLiteral("¿Desea guardar los cambios del registro?"));
+        if (closing)
+            frm.close();
+        else
+            frm.findChild<QAction *>(QStringLiteral("MnuSindicatos"))->trigger();
+        QCOMPARE(prompt->records().size(), 1);
+        QCOMPARE(prompt->last().buttons, TMsgDlgButtons(mbYes | mbNo | mbCancel));
+    }
+    if (answer == mbCancel) {
+        // Back to the record: the host and the screen as they were.
+        QVERIFY(frm.isVisible());
+        QCOMPARE(logins, 0);
+        QCOMPARE(frm.Pantalla(), screen);
+        QCOMPARE(qry.State(), dsEdit);
+        QCOMPARE(qry.FieldByName(QStringLiteral("CIU_SIND")).AsString(), QStringLiteral("Sogamoso"));
+        qry.Cancel();
+        frm.CerrarModulo();
+        return;
+    }
+    QVERIFY(!guard);
+    QVERIFY(!frm.ModuloCargado());
+    QCOMPARE(frm.isVisible(), !closing);
+    QCOMPARE(logins, closing ? 0 : 1);
+    QSqlDatabase db = Database::openEmbedded();
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("SELECT CIU_SIND FROM BP_SINDI WHERE COD_EMPR = 1 AND RMT_SIND = %1").arg(union_)));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), answer == mbYes ? QStringLiteral("Sogamoso") : before);
+    if (answer == mbYes) {
+        QVERIFY(q.exec(QStringLiteral("UPDATE BP_SINDI SET CIU_SIND = '%1' WHERE COD_EMPR = 1 AND RMT_SIND = %2")
+                           .arg(before)
+                           .arg(union_)));
+    }
+    q.finish();
+    Database::close(db);
 }
 
 QTEST_MAIN(TstLaunchMasterForm)

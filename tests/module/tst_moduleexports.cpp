@@ -5,6 +5,7 @@
 #include "module/VOdOvidu.h"
 
 #include <QCoreApplication>
+#include <QWidget>
 #include <QLibrary>
 #include <QTranslator>
 #include <QtTest>
@@ -79,7 +80,7 @@ private slots:
     void unloadAndResizeWithoutScreenDoNothing();
     void resizeTextThatIsNoNumberLeavesConversionError();
     void loadWithRefusedLoginGivesNoWindow();
-    void formCreateWithoutMasterFormGivesNull();
+    void formCreateGivesAPlainMasterForm();
     void startUpReadsQtInSpanish();
 
 private:
@@ -206,11 +207,20 @@ void TestModuleExports::loadWithRefusedLoginGivesNoWindow()
     entry<ZOpUnLoadDllFn>("ZOpUnLoadDll")();
 }
 
-void TestModuleExports::formCreateWithoutMasterFormGivesNull()
+void TestModuleExports::formCreateGivesAPlainMasterForm()
 {
+    // A plain master form of the library's own, kept by it; the resize
+    // entries reach it.
     auto formCreate = entry<ZOpPFormCreateFn>("PFormCreate");
-    QCOMPARE(formCreate(9), nullptr);
+    auto *form = static_cast<QObject *>(formCreate(9));
+    QVERIFY(form);
     QCOMPARE(lastError(), QString());
+    auto *widget = qobject_cast<QWidget *>(form);
+    QVERIFY(widget);
+    QCOMPARE(QLatin1String(form->metaObject()->className()), QLatin1String("TfrmFormaMaestro"));
+    QVERIFY(!widget->isVisible());
+    entry<ZOpCambiarTamanoFn>("CambiarTamano")(600, 800);
+    QCOMPARE(widget->maximumSize(), QSize(798, 582));
 }
 
 // The library's start-up, on the host's application, puts Qt's own texts in

@@ -4,8 +4,10 @@
 #include "module/EntryGuard.h"
 #include "module/ModuleLifecycle.h"
 #include "module/ModuleObjects.h"
+#include "framework/SessionValues.h"
 #include "module/VOdOvidu.h"
 #include "platform/Application.h"
+#include "platform/gui/HostChannel.h"
 #include "platform/Exceptions.h"
 #include "platform/MasterFormSizing.h"
 #include "platform/SessionParams.h"
@@ -114,7 +116,9 @@ private slots:
     void plainFamilyReadsLengthPrefixedTexts();
     void buildWithoutScreenLoadsNothing();
     void failedStartEndsLoadAndKeepsDataModule();
+    void refusedStartGivesNoWindowAndTellsTheHost();
     void unloadClosesThenDestroysInOrder();
+    void unloadEmptiesTheSessionValues();
     void secondLoadMovesReferencesToNewestSet();
     void resizeReachesTheForm();
     void resizeTextsConvertBothBeforeActing_data();
@@ -122,7 +126,7 @@ private slots:
     void resizeWithoutFormDoesNothing();
     void hostSizeLimits_data();
     void hostSizeLimits();
-    void formCreateWithoutMasterFormGivesNull();
+    void formCreateGivesAPlainMasterForm();
     void formCreateKeepsMasterForm();
 };
 
@@ -241,6 +245,64 @@ void TestModuleLoad::failedStartEndsLoadAndKeepsDataModule()
     SetModuleFactories(screenFactories());
     QVERIFY(loadW() != 0);
     QCOMPARE(EntryGuard::lastError(), QString());
+}
+
+void TestModuleLoad::refusedStartGivesNoWindowAndTellsTheHost()
+{
+    // The host's window: what the screen sends it.
+    struct Host : QWidget {
+        QList<QPair<int, quintptr>> messages;
+        bool event(QEvent *e) override
+        {
+            const int m = THostMessageEvent::messageOf(e);
+            if (m < 0)
+                return QWidget::event(e);
+            messages << qMakePair(m, static_cast<THostMessageEvent *>(e)->windowId());
+            return true;
+        }
+    } host;
+    TModuleFactories f = screenFactories();
+    f.UnionsForm = [] {
+        auto form = std::make_unique<TestForm>(QStringLiteral("FrmBpSindi"));
+        form->show();
+        // The start-up refuses to run (a user the server blocks).
+        Application().Terminate();
+        return std::unique_ptr<QWidget>(std::move(form));
+    };
+    SetModuleFactories(f);
+    QCOMPARE(loadW(u"", u"1.0;2015-01-31", HostChannel::windowIdOf(&host)), ZOpWindowHandle(0));
+    QCOMPARE(EntryGuard::lastError(), QString());
+    // Heard by the host before the load returned; no screen's window yet.
+    QCOMPARE(host.messages, (QList<QPair<int, quintptr>>{{HostMessage::Terminate, 0}}));
+    // What was created stays until the host unloads it.
+    QVERIFY(Module::FrmBpSindi());
+    ZOpUnLoadDll();
+    QVERIFY(!Module::FrmBpSindi());
+
+    // A later start-up is not refused by the earlier request.
+    SetModuleFactories(screenFactories());
+    const ZOpWindowHandle window = loadW(u"", u"1.0;2015-01-31", HostChannel::windowIdOf(&host));
+    QVERIFY(window != 0);
+    QVERIFY(!Application().Terminated());
+    // A request while the user works names the screen.
+    Application().Terminate();
+    QCOMPARE(host.messages.size(), 2);
+    QCOMPARE(host.messages.last(), qMakePair(int(HostMessage::Terminate), quintptr(window)));
+    Application().clearTermination();
+}
+
+void TestModuleLoad::unloadEmptiesTheSessionValues()
+{
+    loadW();
+    gStEmpresa = QStringLiteral("1");
+    gStTipoUsuario = QStringLiteral("A");
+    gBoAuditor = true;
+    gStPermConsultar = QStringLiteral("S");
+    ZOpUnLoadDll();
+    QCOMPARE(gStEmpresa, QString());
+    QCOMPARE(gStTipoUsuario, QString());
+    QVERIFY(!gBoAuditor);
+    QCOMPARE(gStPermConsultar, QString());
 }
 
 void TestModuleLoad::unloadClosesThenDestroysInOrder()
@@ -364,15 +426,23 @@ void TestModuleLoad::hostSizeLimits()
     QCOMPARE(HostSize::Limite, QWIDGETSIZE_MAX);
 }
 
-void TestModuleLoad::formCreateWithoutMasterFormGivesNull()
+void TestModuleLoad::formCreateGivesAPlainMasterForm()
 {
-    // This build carries no master form yet: the entry gives nothing rather
-    // than a stand-in.
+    // The build's own factory: a plain master form, not shown, and
+    // none of the load's objects with it.
     ResetModuleFactories();
-    QVERIFY(!LinkedModuleFactories().MasterForm);
-    QCOMPARE(PFormCreate(31), nullptr);
+    QVERIFY(LinkedModuleFactories().MasterForm);
+    auto *form = static_cast<QWidget *>(PFormCreate(31));
+    QVERIFY(form);
+    QCOMPARE(QLatin1String(form->metaObject()->className()), QLatin1String("TfrmFormaMaestro"));
+    QVERIFY(!form->isVisible());
     QCOMPARE(Application().Handle, quintptr(31));
-    QVERIFY(!Module::FrmMaestro());
+    QVERIFY(Module::FrmMaestro());
+    QVERIFY(!Module::FrmBpSindi());
+    QVERIFY(!Module::DtmBpSindi());
+    QVERIFY(!Module::Captura());
+    CambiarAltura(600);
+    QCOMPARE(form->maximumHeight(), 582);
 }
 
 void TestModuleLoad::formCreateKeepsMasterForm()

@@ -446,6 +446,50 @@ private slots:
         QCOMPARE(scalar("SELECT CIU_SIND FROM BP_SINDI" + key).toString(), QStringLiteral("Tunja"));
     }
 
+    // The server refuses a new union (another user took its number in the
+    // meantime): the user is told once, the union comes back for correcting,
+    // and its objectives wait for it instead of being sent without it.
+    void refusedUnionKeepsItsObjectivesWaiting()
+    {
+        struct Dialog : IReconcileDialog {
+            QStringList asked;
+            bool Execute(const ReconcileRequest &request, TReconcileAction &) override
+            {
+                asked << request.message;
+                return true;
+            }
+        };
+        auto dialog = std::make_shared<Dialog>();
+        ReconcileDialog::install(dialog);
+        TDtmBpSindi &d = dm();
+        openCompany(1);
+        const TDataSetNotifyEvent numerar = d.QryBpSindi.BeforePost;
+        d.QryBpSindi.BeforePost = [&](TDataSet &ds) {
+            numerar(ds);
+            exec(QStringLiteral("INSERT INTO BP_SINDI (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_SIND, TIP_ENTI, "
+                                "COD_ENTI) VALUES ('OTRO', '2024-01-15 08:30:00', 'A', 1, %1, 'SIN', 1)")
+                     .arg(value(ds, "RMT_SIND").toInt()));
+        };
+        d.QryBpSindi.Insert();
+        set(d.QryBpSindi, "TIP_ENTI", Variant("SIN"));
+        set(d.QryBpSindi, "COD_ENTI", Variant(qint16(1)));
+        d.QryBpSindo.Edit();
+        set(d.QryBpSindo, "SIN_OBJE", Variant("Objetivos que esperan"));
+        const std::size_t from = rec().requests.size();
+        d.QryBpSindi.Post();
+        const int number = value(d.QryBpSindi, "RMT_SIND").toInt();
+        ReconcileDialog::install(nullptr);
+        exec(QStringLiteral("DELETE FROM BP_SINDI WHERE COD_EMPR = 1 AND RMT_SIND = %1").arg(number));
+
+        QCOMPARE(dialog->asked.size(), 1);
+        QCOMPARE(d.QryBpSindi.State(), dsEdit);
+        QCOMPARE(d.QryBpSindo.State(), dsInsert);
+        QCOMPARE(text(d.QryBpSindo, "SIN_OBJE"), QStringLiteral("Objetivos que esperan"));
+        QCOMPARE(rec().count(QStringLiteral("ApplyUpdates"), QStringLiteral("DtsPBpSindo"), from), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BP_SINDO WHERE COD_EMPR = 1 AND RMT_SIND = %1").arg(number)),
+                 0);
+    }
+
     void numbersCountPerCompanyAndPerUnionNumber()
     {
         TDtmBpSindi &d = dm();
