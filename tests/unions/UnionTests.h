@@ -478,7 +478,8 @@ private slots:
         const std::size_t from = rec().requests.size();
         d.QryBpSindi.Post();
         const int number = value(d.QryBpSindi, "RMT_SIND").toInt();
-        ReconcileDialog::install(nullptr);
+        // The fixture's own dialog answers the later tests again.
+        ReconcileDialog::install(m_reconcile);
         exec(QStringLiteral("DELETE FROM BP_SINDI WHERE COD_EMPR = 1 AND RMT_SIND = %1").arg(number));
 
         QCOMPARE(dialog->asked.size(), 1);
