@@ -5,7 +5,7 @@
 #include "framework/DBTextControls.h"
 #include "framework/DatabaseInfo.h"
 #include "framework/FormPictures.h"
-#include "framework/NotesButton.h"
+#include "notes/ZNotas.h"
 #include "framework/SessionValues.h"
 #include "platform/Application.h"
 #include "platform/OsInfo.h"
@@ -360,7 +360,7 @@ void TfrmFormaMaestro::BuildToolbar(QWidget *area)
                                QStringLiteral("forma"));
     SpdBttnGraph = SpeedButton(area, QStringLiteral("SpdBttnGraph"), QStringLiteral("Cubo / Gráficas"),
                                QStringLiteral("graficas"));
-    NotasZelta = new TNotesButton(area);
+    NotasZelta = new TZNotas(area);
     NotasZelta->setIcon(FormPicture(QStringLiteral("NOTAS")));
     NotasZelta->setIconSize(QSize(22, 22));
     NotasZelta->setToolTip(QStringLiteral("Notas"));

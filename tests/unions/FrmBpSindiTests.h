@@ -19,7 +19,7 @@
 #include "controls/Zdbcmcod.h"
 #include "controls/ZsCmCod.h"
 #include "controls/ZsFecha.h"
-#include "framework/NotesButton.h"
+#include "notes/ZNotas.h"
 #include "framework/SessionValues.h"
 #include "module/ModuleLifecycle.h"
 #include "module/ModuleObjects.h"
