@@ -635,10 +635,12 @@ void TfrmFormaMaestro::FormCreate(QObject *)
     // 4. Session values, profile and connection settings.
     LeerSesion();
     ConfigurarConexion();
-    // 5. The notes button works on the form's connection.
-    NotasZelta->Servidor = &DCOMCnction;
-    NotasZelta->Usuario = gStUsuario;
-    NotasZelta->Forma = objectName();
+    // 5. The notes buttons work on the form's connection, for the form's user and name.
+    for (TZNotas *notas : findChildren<TZNotas *>()) {
+        notas->Servidor = &DCOMCnction;
+        notas->Usuario = gStUsuario;
+        notas->Forma = objectName();
+    }
     // 6.
     GBoUseWorkFlowW = true;
     // 7. Events.
