@@ -374,7 +374,7 @@ void TFrmNotas::BuildLayout()
     DBGArchivos->setObjectName(QStringLiteral("DBGArchivos"));
     DBGArchivos->setAccessibleName(QStringLiteral("Archivos"));
     DBGArchivos->SetDataSource(&DtsGnNfile);
-    DBGArchivos->Columns().Add(QStringLiteral("DES_FILE"));
+    DBGArchivos->Columns().Add(QStringLiteral("DES_FILE")).SetWidth(140);
     DBGArchivos->Columns().Add(QStringLiteral("RUT_FILE")).SetButtonStyle(cbsEllipsis);
     archivos->addWidget(DBGArchivos, 1);
     auto *pie = new QHBoxLayout;
@@ -416,11 +416,18 @@ void TFrmNotas::BuildLayout()
         StatusPanels[i] = new QLabel(StatusBar1);
         StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         StatusPanels[i]->setAlignment(Qt::AlignCenter);
-        StatusPanels[i]->setFixedWidth(anchos[i]);
         StatusPanels[i]->setFrameShape(QFrame::StyledPanel);
-        StatusBar1->addWidget(StatusPanels[i]);
+        // The date takes what the bar has left when the locale writes it longer.
+        if (i < 2)
+            StatusPanels[i]->setFixedWidth(anchos[i]);
+        else
+            StatusPanels[i]->setMinimumWidth(anchos[i]);
+        StatusBar1->addWidget(StatusPanels[i], i < 2 ? 0 : 1);
     }
     StatusPanels[1]->setText(QStringLiteral("Notas y Alertas"));
+    QFont menor = StatusPanels[2]->font();
+    menor.setPointSizeF(menor.pointSizeF() * 0.9);
+    StatusPanels[2]->setFont(menor);
     root->addWidget(StatusBar1);
 }
 
@@ -663,7 +670,8 @@ void TFrmNotas::AbrirDetalles()
 void TFrmNotas::MostrarModal()
 {
     StatusPanels[0]->setText(FUsuario);
-    StatusPanels[2]->setText(DateTimeToStr(QDateTime::currentDateTime()));
+    // The locale's short date and short time: the panel is narrow.
+    StatusPanels[2]->setText(FormatDateTime(QStringLiteral("ddddd t"), QDateTime::currentDateTime()));
     exec();
     QryGnNotas.Close();
 }
