@@ -434,6 +434,24 @@ private slots:
                         QStringLiteral("1"));
     }
 
+    void printingWritesThePageOfTheNotes()
+    {
+        const QString carpeta = fx.root->file(QStringLiteral("zdblocal/Notas"));
+        TFrmNotas f;
+        NotesFixture::alMostrar(f, [&] { f.SpdImprimir->click(); });
+        f.PGenerarNotas(nullptr, fx.conn.get(), QStringLiteral("ADMIN"), QStringLiteral("FrmVistas"),
+                        QStringLiteral("Sindicatos"), QStringLiteral("RMT_SIND"), QStringLiteral("Código"),
+                        QStringLiteral("1"));
+        const QStringList pdfs = QDir(carpeta).entryList({QStringLiteral("notas-FrmVistas-*.pdf")}, QDir::Files);
+        QCOMPARE(pdfs.size(), 1);
+        QFile pdf(QDir(carpeta).filePath(pdfs.first()));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pdf.readAll();
+        QVERIFY(bytes.startsWith("%PDF-"));
+        // A page with the two notes' text is more than an empty page.
+        QVERIFY2(bytes.size() > 4000, QByteArray::number(bytes.size()).constData());
+    }
+
     // --- the notes button ---------------------------------------------------------------
 
     void buttonFollowsItsDatasetAndKeepsItsHandlers()
