@@ -699,7 +699,8 @@ void TfrmFormaMaestro::FormCreate(QObject *)
             ZDtstLgFrm.SetUsuario(gStUsuario);
         }
         // 23. Notes picture.
-        NotasZelta->setIcon(FormPicture(NotasZelta->ExistenNotas() ? QStringLiteral("NOTASB") : QStringLiteral("NOTAS")));
+        NotasZelta->PonerGlifo(NotasZelta->ExistenNotas());
+        NotasZelta->update();
         // 24. Menu pictures.
         const std::pair<QAction *, const char *> pictures[] = {
             {spCopiar, "copiar"}, {SpbPegar, "pegar"}, {SpbCortar, "cortar"}, {QBE1, "qbe"}, {Tabla1, "lista"},

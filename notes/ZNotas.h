@@ -14,6 +14,7 @@ class TCustomRemoteServer;
 
 class TZNotas : public QToolButton {
     Q_OBJECT
+    Q_PROPERTY(bool MuestraNotas READ MuestraNotas)
 public:
     explicit TZNotas(QWidget *aowner = nullptr);
     ~TZNotas() override;
@@ -34,8 +35,9 @@ public:
     void Click();
     // Whether the screen has notes the user can see (the picture is not changed).
     bool ExistenNotas();
-    // Whether the picture says there are notes.
+    // Whether the picture says there are notes, and setting it.
     bool MuestraNotas() const { return m_conNotas; }
+    void PonerGlifo(bool conNotas);
 
     // The text a value of the current record's field Campo is known by.
     QString ValorDelRegistro() const;
@@ -44,7 +46,6 @@ private:
     void DataSetAfterScroll(TDataSet &dataSet);
     void DataSetAfterPost(TDataSet &dataSet);
     void Refrescar(TDataSet &dataSet);
-    void PonerGlifo(bool conNotas);
 
     TDataSet *FDataSet = nullptr;
     TDataSetNotifyEvent FDataSetAfterScroll;
