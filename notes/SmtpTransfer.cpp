@@ -99,6 +99,15 @@ TResultado Enviar(const AlertMailText::TMailSettings &settings, const QString &u
 {
     static CurlGlobal global;
     TResultado r;
+    // Without a recipient the server would be asked for nothing and the mail
+    // would seem sent.
+    if (mensaje.destinatarios.isEmpty()) {
+        r.estado = TResultado::ErrorEnvio;
+        r.tipoError = QStringLiteral("ESmtpError");
+        r.error = QStringLiteral("El correo no tiene destinatario: el usuario alterno de la nota no tiene buzón de "
+                                 "correo.");
+        return r;
+    }
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) {
         r.estado = TResultado::SinConexion;

@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -34,6 +35,8 @@ class Handler:
     def __init__(self):
         self.n = 0
     async def handle_DATA(self, server, session, envelope):
+        if mode == 'lento':
+            await asyncio.sleep(1.5)
         msg = BytesParser(policy=policy.default).parsebytes(envelope.content)
         body = msg.get_body(preferencelist=('plain',))
         out = {
@@ -62,7 +65,7 @@ s = socket.socket(); s.bind(('127.0.0.1', 0)); port = s.getsockname()[1]; s.clos
 ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
 ctx.load_cert_chain(cert, key)
 kw = dict(hostname='127.0.0.1', port=port, authenticator=auth, auth_required=True)
-if mode == 'plain':
+if mode in ('plain', 'lento'):
     kw.update(auth_require_tls=False)
 elif mode == 'starttls':
     kw.update(tls_context=ctx, require_starttls=True)
@@ -265,6 +268,27 @@ private slots:
         QVERIFY(prompt->records().isEmpty());
     }
 
+    void theScreenKeepsPaintingWhileTheMailGoes()
+    {
+        Servidor s;
+        QVERIFY(iniciar(s, QStringLiteral("lento")));
+        textos(s.port, false, false);
+        ScopedScriptedPrompt prompt;
+        int latidos = 0;
+        QTimer reloj;
+        connect(&reloj, &QTimer::timeout, [&] { ++latidos; });
+        reloj.start(50);
+        QElapsedTimer t;
+        t.start();
+        guardarConCorreo(QStringLiteral("servidor lento"));
+        const qint64 ms = t.elapsed();
+        reloj.stop();
+        QVERIFY(esperarCorreos(s.buzon, 1));
+        QVERIFY2(ms >= 1400, QByteArray::number(ms).constData());
+        // The user interface thread ran its timers during the transfer.
+        QVERIFY2(latidos >= 15, QByteArray::number(latidos).constData());
+    }
+
     void everySaveSendsTheMailAgain()
     {
         Servidor s;
@@ -325,6 +349,23 @@ private slots:
         if (claveErrada) {
             fx.sql(QStringLiteral("UPDATE GN_USUAR SET PAS_MBOX = :P WHERE COD_USUA = 'ADMIN'"), {{"P", kClave}});
         }
+    }
+
+    void anAlternateUserWithoutMailboxGivesTheSendingMessage()
+    {
+        Servidor s;
+        QVERIFY(iniciar(s, QStringLiteral("plain")));
+        textos(s.port, false, false);
+        fx.sql(QStringLiteral("UPDATE GN_NOTAS SET USU_ALTE = 'AUDITOR' WHERE FOR_NOTA = 'FrmCorreo'"));
+        fx.sql(QStringLiteral("UPDATE GN_USUAR SET USU_MBOX = NULL WHERE COD_USUA = 'AUDITOR'"));
+        ScopedScriptedPrompt prompt;
+        prompt->expectMessage(mbOK, QStringLiteral("Error enviando correo electrónico. \nESmtpError: "));
+        guardarConCorreo(QStringLiteral("sin destinatario"));
+        QCOMPARE(prompt->records().value(0).caption, QStringLiteral("Correo de alertas"));
+        QCOMPARE(prompt->records().value(0).type, TMsgDlgType::Error);
+        QCOMPARE(guardada(), QStringLiteral("sin destinatario"));
+        QVERIFY(recibidos(s.buzon).isEmpty());
+        fx.sql(QStringLiteral("UPDATE GN_NOTAS SET USU_ALTE = 'OPERADOR' WHERE FOR_NOTA = 'FrmCorreo'"));
     }
 
     void aSenderWithoutMailboxSendsNothingAndSaysNothing()
