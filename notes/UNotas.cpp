@@ -99,12 +99,15 @@ TDBEdit *edit(QWidget *parent, const QString &name, TDataSource *source, const c
 
 } // namespace
 
+TFrmNotas *FrmNotas = nullptr;
+
 // ---------------------------------------------------------------------------
 // Construction
 // ---------------------------------------------------------------------------
 TFrmNotas::TFrmNotas(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmNotas"));
+    FrmNotas = this;
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint | Qt::WindowTitleHint
                    | Qt::WindowCloseButtonHint);
     setFixedSize(375, 466);
@@ -148,6 +151,8 @@ TFrmNotas::TFrmNotas(QWidget *parent) : QDialog(parent)
 
 TFrmNotas::~TFrmNotas()
 {
+    if (FrmNotas == this)
+        FrmNotas = nullptr;
     // The controls go before the datasets they show, and nothing the
     // sources tell on their way out reaches them.
     for (TDataSource *s : {&DtsGnNotas, &DtsUsuarios, &DtsGnConot, &DtsGnNfile}) {

@@ -147,3 +147,6 @@ private:
 
     TCustomRemoteServer *m_servidor = nullptr;
 };
+
+// The notes form of the moment (one at a time); null when there is none.
+extern TFrmNotas *FrmNotas;

@@ -331,6 +331,44 @@ private slots:
                 QStringLiteral("RMT_SIND"), QStringLiteral("1"));
     }
 
+    void contactsTakeTheNoteAndTheEmployeesCompany()
+    {
+        ScopedScriptedPrompt prompt;
+        QSqlQuery e = fx.sql(QStringLiteral(
+            "SELECT A.COD_EMPL, A.APE_EMPL, A.NOM_EMPL FROM BI_EMPLE A, NM_CONTR B WHERE A.COD_EMPR = B.COD_EMPR "
+            "AND A.COD_EMPL = B.COD_EMPL AND B.IND_ACTI = 'A' ORDER BY A.COD_EMPL"));
+        QVERIFY(e.next());
+        const double empleado = e.value(0).toDouble();
+        const QString nombre = e.value(1).toString().trimmed() + QLatin1Char(' ') + e.value(2).toString().trimmed();
+        e = QSqlQuery();
+        fx.nota(QStringLiteral("FrmContactos"), 4, QStringLiteral("ADMIN"), QStringLiteral("U"), QVariant(), QVariant());
+        TFrmNotas f;
+        NotesFixture::alMostrar(f, [&] {
+            QCOMPARE(FrmNotas, &f);
+            TDataSet &c = f.QryGnConot;
+            c.Insert();
+            QCOMPARE(c.FieldByName(QStringLiteral("FOR_NOTA")).AsString(), QStringLiteral("FrmContactos"));
+            QCOMPARE(c.FieldByName(QStringLiteral("RMT_NOTA")).AsInteger(), 4);
+            QCOMPARE(c.FieldByName(QStringLiteral("ACT_ESTA")).AsString(), QStringLiteral("A"));
+            QCOMPARE(c.FieldByName(QStringLiteral("ACT_USUA")).AsString(), QStringLiteral("ADMIN"));
+            // No such employee: the row stays as it was.
+            c.FieldByName(QStringLiteral("COD_EMPL")).SetAsFloat(1.5);
+            QVERIFY(c.FieldByName(QStringLiteral("COD_EMPR")).IsNull());
+            c.FieldByName(QStringLiteral("COD_EMPL")).SetAsFloat(empleado);
+            QCOMPARE(c.FieldByName(QStringLiteral("COD_EMPR")).AsInteger(), DemoData::kCompany);
+            c.Post();
+            QCOMPARE(c.RecordCount(), 1);
+            QCOMPARE(c.FieldByName(QStringLiteral("DtfNmbEmpleado")).AsString(), nombre);
+        });
+        f.PGenerarNotas(nullptr, fx.conn.get(), QStringLiteral("ADMIN"), QStringLiteral("FrmContactos"),
+                        QStringLiteral("Contactos"), QString(), QString(), QString());
+        QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM GN_CONOT WHERE FOR_NOTA = 'FrmContactos' AND "
+                                          "RMT_NOTA = 4 AND COD_EMPR = 1 AND COD_EMPL = :E"),
+                           {{"E", empleado}})
+                     .toInt(),
+                 1);
+    }
+
     void filesAreChosenSavedAndOpened()
     {
         ScopedScriptedPrompt prompt;
