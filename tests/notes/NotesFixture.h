@@ -4,6 +4,7 @@
 // back and prepare rows, and a way to drive the notes form while its modal
 // loop runs.
 
+#include "PgAdmin.h"
 #include "ScriptedPrompt.h"
 #include "TempRoot.h"
 
@@ -30,10 +31,26 @@ public:
     std::unique_ptr<TempRoot> root;
     std::unique_ptr<SDCOMConnection> conn;
     QSqlDatabase db;
+    // On PostgreSQL: a database of its own on the test cluster.
+    bool pg = false;
+    QString database;
+
+    Engine engine() const { return pg ? Engine::Postgres : Engine::Sqlite; }
+    QVariant fecha(const QDateTime &t) const { return SqlDialect::toDb(t, ColType::DateTime, engine()); }
 
     bool start()
     {
         root = std::make_unique<TempRoot>();
+        QString url;
+        if (pg) {
+            database = QStringLiteral("zt_notas_%1").arg(QCoreApplication::applicationPid());
+            RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
+            RunPgAdmin(QStringLiteral("CREATE DATABASE %1").arg(database));
+            url = QStringLiteral("postgresql://%1@%2:%3/%4")
+                      .arg(qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGHOST"),
+                           qEnvironmentVariable("PGPORT"), database);
+            root->write(QStringLiteral("appserver.ini"), QStringLiteral("[Database]\nUrl=%1\n").arg(url).toUtf8());
+        }
         LocalComponent::RegisterServerClasses();
         conn = std::make_unique<SDCOMConnection>();
         conn->SetComputerName(QString());
@@ -50,7 +67,7 @@ public:
         fs.ShortDateFormat = args[1].toArray().at(13).toString();
         SetFormatSettings(fs);
         Application().Tag = DemoData::kCompany;
-        db = Database::openEmbedded();
+        db = pg ? Database::openPostgres(url) : Database::openEmbedded();
         return db.isOpen();
     }
 
@@ -60,6 +77,8 @@ public:
             Database::close(db);
         conn.reset();
         root.reset();
+        if (!database.isEmpty())
+            RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
     }
 
     QSqlQuery sql(const QString &text, const ServerSql::Params &params = {})
@@ -81,8 +100,7 @@ public:
                            "VALUES (:F, :N, :C, :V, 'N', :T, :TEMA, :U, :U2, 'S', 'N', 'N', :U3, :H, 'A')"),
             {{"F", forma}, {"N", numero}, {"C", campo}, {"V", valor}, {"T", tipo}, {"TEMA", tema},
              {"U", usuario}, {"U2", usuario}, {"U3", usuario},
-             {"H", SqlDialect::toDb(QDateTime(QDate(2024, 1, 1), QTime(8, 0)), ColType::DateTime,
-                                    Engine::Sqlite)}});
+             {"H", fecha(QDateTime(QDate(2024, 1, 1), QTime(8, 0)))}});
     }
 
     // Runs `drive` once the form's modal loop runs, then closes the form.

@@ -213,8 +213,7 @@ private slots:
         fx.sql(QStringLiteral("UPDATE GN_NOTAS SET USU_ALTE = 'OPERADOR', DES_NOT1 = 'Primera línea', "
                               "LIT_NOTA = :T WHERE FOR_NOTA = 'FrmCorreo'"),
                {{"T", QStringLiteral("Texto libre\nsegunda línea")}});
-        const QVariant hora = SqlDialect::toDb(QDateTime(QDate(2026, 1, 5), QTime(9, 0)), ColType::DateTime,
-                                               Engine::Sqlite);
+        const QVariant hora = fx.fecha(QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
         for (const auto &[ruta, desc] : {std::pair{m_adjunto, QStringLiteral("Acta firmada")},
                                          std::pair{fx.root->file(QStringLiteral("docs/perdido.pdf")),
                                                    QStringLiteral("Archivo que ya no está")}})
