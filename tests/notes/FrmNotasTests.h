@@ -15,6 +15,7 @@
 #include "notes/ZNotas.h"
 #include "platform/gui/Shell.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -462,6 +463,11 @@ private slots:
             QCOMPARE(f.DBCPRI_ALER->currentText(), QStringLiteral("Alta"));
             QCOMPARE(f.QryGnNfile.RecordCount(), 1);
             NotesFixture::shot(&f, QStringLiteral("notas-detalle-notas"));
+            // The priorities' list, each item drawn with its picture.
+            f.DBCPRI_ALER->showPopup();
+            QCOMPARE(f.DBCPRI_ALER->view()->model()->rowCount(), 3);
+            NotesFixture::shot(f.DBCPRI_ALER->view()->window(), QStringLiteral("notas-prioridades"));
+            f.DBCPRI_ALER->hidePopup();
             f.PageControl1->setCurrentIndex(1);
             NotesFixture::shot(&f, QStringLiteral("notas-detalle-texto"));
             f.PageControl1->setCurrentIndex(2);
