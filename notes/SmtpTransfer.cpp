@@ -25,9 +25,14 @@ void agregar(SList &list, const QByteArray &line)
     list.reset(l);
 }
 
+// An address between angle brackets; nothing in it can end the line it is on.
 QByteArray direccion(const QString &a)
 {
-    return '<' + a.trimmed().toUtf8() + '>';
+    QString limpia;
+    for (QChar c : a.trimmed())
+        if (c.unicode() >= 32 && c != QLatin1Char('<') && c != QLatin1Char('>'))
+            limpia += c;
+    return '<' + limpia.toUtf8() + '>';
 }
 
 // Failures of reaching or logging in to the server, against failures of the

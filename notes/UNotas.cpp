@@ -544,6 +544,8 @@ void TFrmNotas::ConectarEventos()
         }
         ds.EnableControls();
         gBoModificado = true;
+        // A new note has no contacts or files yet; an edited one keeps its own.
+        AbrirDetalles();
     };
     QryGnNotas.AfterEdit = [this](TDataSet &ds) {
         poner(ds, "ACT_ESTA", Variant(QStringLiteral("M")));

@@ -479,6 +479,14 @@ private slots:
             NotesFixture::shot(&f, QStringLiteral("notas-grilla"));
             f.SpdGrilla->click();
             QVERIFY(f.PageControl1->isVisible());
+            // A new note saved after this one shows its own (no) files.
+            QCOMPARE(f.QryGnNfile.RecordCount(), 1);
+            ScopedScriptedPrompt prompt;
+            pulsar(f.ZNvgNotas, nbInsert);
+            f.QryGnNotas.FieldByName(QStringLiteral("TEM_NOTA")).SetAsString(QStringLiteral("Informe de tesorería"));
+            post(f);
+            QCOMPARE(f.QryGnNotas.FieldByName(QStringLiteral("RMT_NOTA")).AsInteger(), 3);
+            QCOMPARE(f.QryGnNfile.RecordCount(), 0);
         });
         f.PGenerarNotas(nullptr, fx.conn.get(), QStringLiteral("ADMIN"), QStringLiteral("FrmVistas"),
                         QStringLiteral("Sindicatos"), QStringLiteral("RMT_SIND"), QStringLiteral("Código"),
