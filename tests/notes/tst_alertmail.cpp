@@ -41,6 +41,7 @@ class Handler:
         body = msg.get_body(preferencelist=('plain',))
         out = {
             'mail_from': envelope.mail_from,
+            'authenticated': bool(session.authenticated),
             'rcpt_tos': envelope.rcpt_tos,
             'subject': str(msg['subject']),
             'from': str(msg['from']),
@@ -65,7 +66,10 @@ s = socket.socket(); s.bind(('127.0.0.1', 0)); port = s.getsockname()[1]; s.clos
 ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
 ctx.load_cert_chain(cert, key)
 kw = dict(hostname='127.0.0.1', port=port, authenticator=auth, auth_required=True)
-if mode in ('plain', 'lento'):
+if mode == 'abierto':
+    # A relay that takes mail without a login.
+    kw.update(auth_required=False, auth_require_tls=False)
+elif mode in ('plain', 'lento'):
     kw.update(auth_require_tls=False)
 elif mode == 'starttls':
     kw.update(tls_context=ctx, require_starttls=True)
@@ -129,13 +133,13 @@ class TestAlertMail : public QObject {
         return s.port > 0;
     }
 
-    void textos(int port, bool ssl, bool tls)
+    void textos(int port, bool ssl, bool tls, bool sinLogin = false)
     {
         fx.root->write(QStringLiteral("Version/Textos.ini"),
-                       QStringLiteral("[CORREO]\nSERVIDOR=127.0.0.1\nPORT=%1\nUSEASSL=%2\nUSEAEXCHANGE=N\nUSETLS=%3\n"
-                                      "CAFILE=%4\n")
+                       QStringLiteral("[CORREO]\nSERVIDOR=127.0.0.1\nPORT=%1\nUSEASSL=%2\nUSEAEXCHANGE=%3\nUSETLS=%4\n"
+                                      "CAFILE=%5\n")
                            .arg(port)
-                           .arg(ssl ? "S" : "N", tls ? "S" : "N", m_cert)
+                           .arg(ssl ? "S" : "N", sinLogin ? "S" : "N", tls ? "S" : "N", m_cert)
                            .toUtf8());
     }
 
@@ -246,6 +250,7 @@ private slots:
         const QJsonObject m = recibidos(s.buzon).first();
         QCOMPARE(m.value("subject").toString(), QStringLiteral("Renovación de la junta"));
         QCOMPARE(m.value("mail_from").toString(), kBuzon);
+        QCOMPARE(m.value("authenticated").toBool(), true);
         QCOMPARE(m.value("from").toString(), QStringLiteral("Administrador del Sistema <%1>").arg(kBuzon));
         QCOMPARE(m.value("rcpt_tos").toArray().toVariantList(), QVariantList{"bienestar@indandina.example"});
         QCOMPARE(m.value("to").toString(), QStringLiteral("bienestar@indandina.example"));
@@ -265,6 +270,18 @@ private slots:
         QCOMPARE(guardada(), QStringLiteral("modo ") + modo);
         // No prompt at all when the mail goes out.
         QVERIFY(prompt->records().isEmpty());
+    }
+
+    void withoutLoginTheMailGoesUnauthenticated()
+    {
+        Servidor s;
+        QVERIFY(iniciar(s, QStringLiteral("abierto")));
+        textos(s.port, false, false, true);
+        ScopedScriptedPrompt prompt;
+        guardarConCorreo(QStringLiteral("sin login"));
+        QVERIFY(esperarCorreos(s.buzon, 1));
+        QCOMPARE(recibidos(s.buzon).first().value("authenticated").toBool(), false);
+        QCOMPARE(recibidos(s.buzon).first().value("mail_from").toString(), kBuzon);
     }
 
     void theScreenKeepsPaintingWhileTheMailGoes()
