@@ -18,7 +18,10 @@ TZNotas::TZNotas(QWidget *aowner) : QToolButton(aowner)
     connect(this, &QToolButton::clicked, this, [this] { Application().guard([this] { Click(); }, this); });
 }
 
-TZNotas::~TZNotas() = default;
+TZNotas::~TZNotas()
+{
+    *m_vivo = false;
+}
 
 void TZNotas::SetDataSet(TDataSet *dataSet)
 {
@@ -27,10 +30,21 @@ void TZNotas::SetDataSet(TDataSet *dataSet)
     FDataSet = dataSet;
     if (!FDataSet)
         return;
+    // A button that is gone leaves the dataset with the handlers it had.
     FDataSetAfterScroll = FDataSet->AfterScroll;
-    FDataSet->AfterScroll = [this](TDataSet &ds) { DataSetAfterScroll(ds); };
+    FDataSet->AfterScroll = [this, vivo = m_vivo, previo = FDataSetAfterScroll](TDataSet &ds) {
+        if (*vivo)
+            DataSetAfterScroll(ds);
+        else if (previo)
+            previo(ds);
+    };
     FDataSetAfterPost = FDataSet->AfterPost;
-    FDataSet->AfterPost = [this](TDataSet &ds) { DataSetAfterPost(ds); };
+    FDataSet->AfterPost = [this, vivo = m_vivo, previo = FDataSetAfterPost](TDataSet &ds) {
+        if (*vivo)
+            DataSetAfterPost(ds);
+        else if (previo)
+            previo(ds);
+    };
 }
 
 QString TZNotas::ValorDelRegistro() const

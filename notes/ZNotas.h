@@ -10,6 +10,8 @@
 
 #include <QToolButton>
 
+#include <memory>
+
 class TCustomRemoteServer;
 
 class TZNotas : public QToolButton {
@@ -51,4 +53,5 @@ private:
     TDataSetNotifyEvent FDataSetAfterScroll;
     TDataSetNotifyEvent FDataSetAfterPost;
     bool m_conNotas = false;
+    std::shared_ptr<bool> m_vivo = std::make_shared<bool>(true);
 };

@@ -549,6 +549,16 @@ private slots:
         QCOMPARE(oidos.last(), QStringLiteral("post"));
         QVERIFY(b.MuestraNotas());
         QCOMPARE(oidos, QStringList({"scroll", "scroll", "scroll", "post"}));
+        // A button that is gone leaves the dataset working with its own handlers.
+        {
+            TZNotas otro;
+            otro.Campo = QStringLiteral("RMT_SIND");
+            otro.Servidor = fx.conn.get();
+            ds.AfterScroll = [&](TDataSet &) { oidos << QStringLiteral("scroll 2"); };
+            otro.SetDataSet(&ds);
+        }
+        ds.First();
+        QCOMPARE(oidos.last(), QStringLiteral("scroll 2"));
     }
 
     void buttonWithAFieldAndNoDatasetRefusesTheClick()
