@@ -6,11 +6,11 @@
 #include "framework/DatabaseInfo.h"
 #include "framework/FormPictures.h"
 #include "framework/MenuAccessKeys.h"
-#include "framework/NotesButton.h"
 #include "framework/RecordRules.h"
 #include "framework/PendingEdits.h"
 #include "framework/ReadingOrder.h"
 #include "framework/SessionValues.h"
+#include "notes/ZNotas.h"
 #include "platform/Application.h"
 #include "platform/OsInfo.h"
 #include "platform/Prompt.h"
@@ -371,7 +371,7 @@ void TfrmFormaMaestro::BuildToolbar(QWidget *area)
                                QStringLiteral("forma"));
     SpdBttnGraph = SpeedButton(area, QStringLiteral("SpdBttnGraph"), QStringLiteral("Cubo / Gráficas"),
                                QStringLiteral("graficas"));
-    NotasZelta = new TNotesButton(area);
+    NotasZelta = new TZNotas(area);
     NotasZelta->setIcon(FormPicture(QStringLiteral("NOTAS")));
     NotasZelta->setIconSize(QSize(22, 22));
     NotasZelta->setToolTip(QStringLiteral("Notas"));
@@ -666,10 +666,12 @@ void TfrmFormaMaestro::FormCreate(QObject *)
     // 4. Session values, profile and connection settings.
     LeerSesion();
     ConfigurarConexion();
-    // 5. The notes button works on the form's connection.
-    NotasZelta->Servidor = &DCOMCnction;
-    NotasZelta->Usuario = gStUsuario;
-    NotasZelta->Forma = objectName();
+    // 5. The notes buttons work on the form's connection, for the form's user and name.
+    for (TZNotas *notas : findChildren<TZNotas *>()) {
+        notas->Servidor = &DCOMCnction;
+        notas->Usuario = gStUsuario;
+        notas->Forma = objectName();
+    }
     // 6.
     GBoUseWorkFlowW = true;
     // 7. Events.
@@ -728,7 +730,8 @@ void TfrmFormaMaestro::FormCreate(QObject *)
             ZDtstLgFrm.SetUsuario(gStUsuario);
         }
         // 23. Notes picture.
-        NotasZelta->setIcon(FormPicture(NotasZelta->ExistenNotas() ? QStringLiteral("NOTASB") : QStringLiteral("NOTAS")));
+        NotasZelta->PonerGlifo(NotasZelta->ExistenNotas());
+        NotasZelta->update();
         // 24. Menu pictures.
         const std::pair<QAction *, const char *> pictures[] = {
             {spCopiar, "copiar"}, {SpbPegar, "pegar"}, {SpbCortar, "cortar"}, {QBE1, "qbe"}, {Tabla1, "lista"},

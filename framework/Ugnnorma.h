@@ -45,7 +45,7 @@ class QToolButton;
 class TDBRadioGroup;
 class TDBReadOnlyEdit;
 class TDBText;
-class TNotesButton;
+class TZNotas;
 class TZSDBQbe;
 class TZsCmbCodigo;
 
@@ -76,7 +76,7 @@ public:
     TZSDBQbe *DBQbe1 = nullptr;
     QToolButton *SpeedButton1 = nullptr;
     QToolButton *SpdBttnGraph = nullptr;
-    TNotesButton *NotasZelta = nullptr;
+    TZNotas *NotasZelta = nullptr;
     QToolButton *SpdBttnReportes = nullptr;
     QToolButton *SpBAyuda = nullptr;
     QToolButton *SpExportaExcel = nullptr;

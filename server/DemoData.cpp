@@ -548,7 +548,8 @@ void Generator::notesWorkflowAndItems()
                 QStringLiteral("SELECT * FROM BP_SINDA"), kUser, kStamp});
     cword->finish();
 
-    const QString form = QStringLiteral("TFrmBpSindi");
+    // The notes belong to the unions screen by its form name.
+    const QString form = QStringLiteral("FrmBpSindi");
     auto notas = into("GN_NOTAS", QStringLiteral("FOR_NOTA,RMT_NOTA,CAM_NOTA,CON_CAMP,ALE_NOTA,TIP_ALER,FEC_ALER,"
                                                  "CUM_ALER,TEM_NOTA,PRI_ALER,COR_ALER,USU_NOTA,USU_ALTE,FEC_NOTA,"
                                                  "DES_NOT1,MOS_NOTA,LIT_NOTA,ACT_USUA,ACT_HORA,ACT_ESTA"));

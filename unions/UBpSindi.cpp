@@ -6,7 +6,7 @@
 #include "controls/Zdbcmcod.h"
 #include "controls/ZsFecha.h"
 #include "framework/FormPictures.h"
-#include "framework/NotesButton.h"
+#include "notes/ZNotas.h"
 #include "framework/SessionValues.h"
 #include "platform/Application.h"
 #include "platform/Exceptions.h"
@@ -14,7 +14,7 @@
 #include "platform/SessionParams.h"
 #include "platform/SysUtils.h"
 #include "qbe/ZDBQBE.h"
-#include "unions/DBEditControls.h"
+#include "controls/DBEditControls.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -312,13 +312,15 @@ void TFrmBpSindi::BuildRecordPanel(QWidget *area)
     DBEFEC_CONS = Edit(PnlSindicato, QStringLiteral("DBEFEC_CONS"), &dtsFrm, "FEC_CONS");
     DBEFEC_CONS->setMaximumWidth(110);
     ZsFecha2 = BotonFecha(PnlSindicato, "ZsFecha2", &dtsFrm, "FEC_CONS");
-    ZNotas1 = new TNotesButton(PnlSindicato);
+    ZNotas1 = new TZNotas(PnlSindicato);
     ZNotas1->setObjectName(QStringLiteral("ZNotas1"));
     ZNotas1->setAccessibleName(QStringLiteral("Notas"));
     ZNotas1->setToolTip(QStringLiteral("Notas"));
     ZNotas1->Servidor = &DCOMCnction;
     ZNotas1->Forma = objectName();
     ZNotas1->TituloForma = Caption();
+    ZNotas1->Campo = QStringLiteral("RMT_SIND");
+    ZNotas1->SetDataSet(&Dtm.QryBpSindi);
 
     int c = 0;
     h->addWidget(Etiqueta(PnlSindicato, QStringLiteral("Código"), DBERMT_SIND), 0, c++);

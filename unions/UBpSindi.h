@@ -28,7 +28,7 @@ class TDBCmbCodigoBox;
 class TDBEdit;
 class TDBImage;
 class TDBMemo;
-class TNotesButton;
+class TZNotas;
 class TZeltaDBgrid;
 class TZNavegador;
 class TZPField;
@@ -61,7 +61,7 @@ public:
     TDBEdit *DtfNmbEntid = nullptr;
     TDBEdit *DBEFEC_CONS = nullptr;
     TZsFecha *ZsFecha2 = nullptr;
-    TNotesButton *ZNotas1 = nullptr;
+    TZNotas *ZNotas1 = nullptr;
 
     QTabWidget *PageControl1 = nullptr;
     QWidget *TSObjetivo = nullptr;

@@ -7,7 +7,7 @@
 #include "controls/ZsCmCod.h"
 #include "data/DataSetModel.h"
 #include "framework/DBTextControls.h"
-#include "framework/NotesButton.h"
+#include "notes/ZNotas.h"
 #include "framework/SessionValues.h"
 #include "framework/Ugnnorma.h"
 #include "platform/Application.h"

@@ -5,7 +5,7 @@
 #include "ScriptedPrompt.h"
 #include "TempRoot.h"
 #include "controls/ZsCmCod.h"
-#include "framework/NotesButton.h"
+#include "notes/ZNotas.h"
 #include "framework/Ugnnorma.h"
 #include "qbe/ZDBQBE.h"
 #include "host/FrmAdmon.h"

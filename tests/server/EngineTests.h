@@ -292,19 +292,19 @@ private slots:
         // Notes (a name used twice binds one value).
         QTest::newRow("notes of a record")
             << " SELECT * FROM GN_NOTAS  WHERE  (FOR_NOTA LIKE :P_FOR_NOTA  AND     USU_NOTA LIKE :P_USU_NOTA  AND    CAM_NOTA LIKE :P_CAM_NOTA  AND    CON_CAMP LIKE :P_CON_CAMP)  OR     (TIP_ALER LIKE 'G'  AND     FOR_NOTA LIKE :P_FOR_NOTA  AND     CAM_NOTA LIKE :P_CAM_NOTA  AND     CON_CAMP LIKE :P_CON_CAMP) "
-            << Params{{"P_FOR_NOTA", "TFrmBpSindi"}, {"P_USU_NOTA", "ADMIN"}, {"P_CAM_NOTA", "RMT_SIND"}, {"P_CON_CAMP", "1"}}
+            << Params{{"P_FOR_NOTA", "FrmBpSindi"}, {"P_USU_NOTA", "ADMIN"}, {"P_CAM_NOTA", "RMT_SIND"}, {"P_CON_CAMP", "1"}}
             << 1;
         QTest::newRow("notes of the form")
             << " SELECT COUNT(*) AS EXISTE FROM GN_NOTAS  WHERE  (FOR_NOTA LIKE :P_FOR_NOTA AND  USU_NOTA LIKE :P_USU_NOTA  AND CAM_NOTA IS NULL)  OR (TIP_ALER LIKE 'G'  AND FOR_NOTA LIKE :P_FOR_NOTA AND CAM_NOTA IS NULL) "
-            << Params{{"P_FOR_NOTA", "TFrmBpSindi"}, {"P_USU_NOTA", "OTRO"}} << 1;
+            << Params{{"P_FOR_NOTA", "FrmBpSindi"}, {"P_USU_NOTA", "OTRO"}} << 1;
         QTest::newRow("next note number")
             << " select max(RMT_NOTA) AS RMT_NOTA from GN_NOTAS  where (FOR_NOTA = :P_FOR_NOTA or FOR_NOTA like :P_FOR_NOTA) "
-            << Params{{"P_FOR_NOTA", "TFrmBpSindi"}} << 1;
+            << Params{{"P_FOR_NOTA", "FrmBpSindi"}} << 1;
         QTest::newRow("note contacts")
             << " SELECT  * FROM GN_CONOT  WHERE  FOR_NOTA  = :FOR_NOTA  AND      RMT_NOTA = :RMT_NOTA "
-            << Params{{"FOR_NOTA", "TFrmBpSindi"}, {"RMT_NOTA", 2}} << 1;
+            << Params{{"FOR_NOTA", "FrmBpSindi"}, {"RMT_NOTA", 2}} << 1;
         QTest::newRow("note files") << " SELECT * FROM GN_NFILE  WHERE FOR_NOTA = :P_FOR_NOTA   AND RMT_NOTA = :P_RMT_NOTA "
-                                    << Params{{"P_FOR_NOTA", "TFrmBpSindi"}, {"P_RMT_NOTA", 2}} << 1;
+                                    << Params{{"P_FOR_NOTA", "FrmBpSindi"}, {"P_RMT_NOTA", 2}} << 1;
         QTest::newRow("contact validation")
             << " select   a.cod_empr,a.cod_empl,a.nom_empl,a.ape_empl,ind_acti  from      bi_emple a , nm_contr b  where   a.cod_empr =  b.cod_empr  and       a.cod_empl =  b.cod_empl  and       a.cod_empl = :P_COD_EMPL "
             << Params{{"P_COD_EMPL", m_empl}} << 1;

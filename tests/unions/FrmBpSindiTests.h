@@ -19,7 +19,8 @@
 #include "controls/Zdbcmcod.h"
 #include "controls/ZsCmCod.h"
 #include "controls/ZsFecha.h"
-#include "framework/NotesButton.h"
+#include "notes/UNotas.h"
+#include "notes/ZNotas.h"
 #include "framework/SessionValues.h"
 #include "module/ModuleLifecycle.h"
 #include "module/ModuleObjects.h"
@@ -657,7 +658,56 @@ private slots:
     // --- the whole screen, as a user works it -------------------------------------------------
 
     void userKeepsAUnionEndToEnd();
+
+    // --- notes ---------------------------------------------------------------------------------
+
+    void notesButtonsShowTheNotesOfTheUnionAndTheScreen();
 };
+
+// The record's notes button looks again whenever the union moves or is
+// posted; the master form's button shows the screen's notes.
+inline void FrmBpSindiTests::notesButtonsShowTheNotesOfTheUnionAndTheScreen()
+{
+    TFrmBpSindi &f = form();
+    TDtmBpSindi &d = dtm();
+    ScopedScriptedPrompt prompt;
+    // The demo's generic note of the screen.
+    QVERIFY(f.NotasZelta->MuestraNotas());
+    QCOMPARE(f.NotasZelta->Forma, QStringLiteral("FrmBpSindi"));
+    QCOMPARE(f.ZNotas1->Forma, QStringLiteral("FrmBpSindi"));
+    QCOMPARE(f.ZNotas1->Campo, QStringLiteral("RMT_SIND"));
+    QCOMPARE(f.ZNotas1->DataSet(), static_cast<TDataSet *>(&d.QryBpSindi));
+    abrirUniones();
+    QVERIFY(f.ZNotas1->MuestraNotas());
+    grab(&f, QStringLiteral("sindicatos-notas-con-notas"));
+    grab(f.PnlSindicato, QStringLiteral("sindicatos-notas-con-notas-panel"));
+
+    // The union's note, opened from the button.
+    int notas = -1;
+    QString titulo;
+    whenModal<TFrmNotas>([&](TFrmNotas &n) {
+        notas = n.QryGnNotas.RecordCount();
+        titulo = n.windowTitle();
+        n.reject();
+    });
+    f.ZNotas1->click();
+    QCOMPARE(notas, 1);
+    QCOMPARE(titulo, f.ZNotas1->TituloForma + QStringLiteral("-") +
+                         d.QryBpSindi.FieldByName(QStringLiteral("RMT_SIND")).DisplayLabel() + QStringLiteral("-1"));
+
+    // The note moves to another union: posting the union looks again.
+    sql(QStringLiteral("UPDATE GN_NOTAS SET CON_CAMP = '1001' WHERE FOR_NOTA = 'FrmBpSindi' AND CAM_NOTA = 'RMT_SIND' "
+                       "AND CON_CAMP = '1'"));
+    QVERIFY(f.ZNotas1->MuestraNotas());
+    d.QryBpSindi.Edit();
+    d.QryBpSindi.Post();
+    QVERIFY(!f.ZNotas1->MuestraNotas());
+    grab(&f, QStringLiteral("sindicatos-notas-sin-notas"));
+    grab(f.PnlSindicato, QStringLiteral("sindicatos-notas-sin-notas-panel"));
+    sql(QStringLiteral("UPDATE GN_NOTAS SET CON_CAMP = '1' WHERE FOR_NOTA = 'FrmBpSindi' AND CON_CAMP = '1001'"));
+    d.QryBpSindi.First();
+    QVERIFY(f.ZNotas1->MuestraNotas());
+}
 
 // A user inserts a union and everything around it, then deletes it.
 inline void FrmBpSindiTests::userKeepsAUnionEndToEnd()

@@ -1,4 +1,4 @@
-#include "unions/DBEditControls.h"
+#include "controls/DBEditControls.h"
 
 #include "platform/Application.h"
 #include "platform/Prompt.h"

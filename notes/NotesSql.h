@@ -1,0 +1,54 @@
+#pragma once
+// The statements of the notes form. Every value (form name, user, field,
+// record value, numbers) travels as a parameter of the statement, never inside
+// its text; the comparisons are LIKE with the values as given, so "%" and "_"
+// inside them act as wildcards on purpose.
+
+#include "data/AppServer.h"
+
+#include <QString>
+
+class TParams;
+
+namespace NotesSql {
+
+// Where the notes are looked for: the screen's form name, the user and, for
+// the notes of one record, the field that identifies it and its value.
+struct TNotesScope {
+    QString forma;
+    QString usuario;
+    QString campo;   // empty: the notes of the whole screen
+    QString valor;
+    bool PorRegistro() const { return !campo.isEmpty(); }
+};
+
+// The visible notes of a screen (campo empty) or of one record.
+QString ListaNotas(bool porRegistro);
+// How many of them there are, as EXISTE.
+QString ContarNotas(bool porRegistro);
+// One note of the user by number (P_RMT_NOTA).
+QString NotaUnica();
+// One note by its key, whoever wrote it (FOR_NOTA, RMT_NOTA).
+QString NotaPorClave();
+// The highest note number of a form name, as RMT_NOTA.
+QString SiguienteNumero();
+// The files and the mail contacts of one note.
+QString Archivos();
+QString Contactos();
+// An employee with a contract, by P_COD_EMPL.
+QString EmpleadoConContrato();
+// The users to choose the alternate user from.
+QString Usuarios();
+// The sender's name and mailbox by user code (case ignored), and the
+// alternate user's mailbox (exact code).
+QString Remitente();
+QString Destinatario();
+
+// The number a new note takes after the highest one of its screen (null: none).
+int SiguienteNumeroDespuesDe(const Variant &maximo);
+
+// Fills the parameters of a list or count statement for a scope: the form
+// name and user, and the field and value for the notes of one record.
+void AsignarAlcance(TParams &params, const TNotesScope &scope);
+
+} // namespace NotesSql

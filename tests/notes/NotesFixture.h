@@ -1,0 +1,130 @@
+#pragma once
+// The notes on the embedded demo database: a temporary data root, the local
+// server component logged in as ADMIN, a connection of the test's own to read
+// back and prepare rows, and a way to drive the notes form while its modal
+// loop runs.
+
+#include "PgAdmin.h"
+#include "ScriptedPrompt.h"
+#include "TempRoot.h"
+
+#include "data/USDCOMConnection.h"
+#include "notes/UNotas.h"
+#include "platform/Application.h"
+#include "platform/SysUtils.h"
+#include "server/Database.h"
+#include "server/DemoData.h"
+#include "server/LocalComponent.h"
+#include "server/ServerSql.h"
+#include "server/SqlDialect.h"
+
+#include <QDir>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+class NotesFixture {
+public:
+    std::unique_ptr<TempRoot> root;
+    std::unique_ptr<SDCOMConnection> conn;
+    QSqlDatabase db;
+    // On PostgreSQL: a database of its own on the test cluster.
+    bool pg = false;
+    QString database;
+
+    Engine engine() const { return pg ? Engine::Postgres : Engine::Sqlite; }
+    QVariant fecha(const QDateTime &t) const { return SqlDialect::toDb(t, ColType::DateTime, engine()); }
+
+    bool start()
+    {
+        root = std::make_unique<TempRoot>();
+        QString url;
+        if (pg) {
+            database = QStringLiteral("zt_notas_%1").arg(QCoreApplication::applicationPid());
+            RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
+            RunPgAdmin(QStringLiteral("CREATE DATABASE %1").arg(database));
+            url = QStringLiteral("postgresql://%1@%2:%3/%4")
+                      .arg(qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGHOST"),
+                           qEnvironmentVariable("PGPORT"), database);
+            root->write(QStringLiteral("appserver.ini"), QStringLiteral("[Database]\nUrl=%1\n").arg(url).toUtf8());
+        }
+        LocalComponent::RegisterServerClasses();
+        conn = std::make_unique<SDCOMConnection>();
+        conn->SetComputerName(QString());
+        conn->SetServerGUID(QString::fromLatin1(LocalComponent::kClassId));
+        conn->SetServerName(QString::fromLatin1(LocalComponent::kProgId));
+        conn->Open();
+        VariantArray request{QStringLiteral("login"), QStringLiteral("ADMIN"), DemoData::demoPassword(),
+                             QStringLiteral("D"), 1, QString::fromLatin1(DemoData::kModule),
+                             QStringLiteral("127.0.0.1"), QStringLiteral("LOCAL")};
+        VariantArray args{Variant(request), Variant(), Variant()};
+        if (conn->AppServer().Call(QStringLiteral("ProgramLogin"), args).toInt() != 0)
+            return false;
+        TFormatSettings fs = FormatSettings();
+        fs.ShortDateFormat = args[1].toArray().at(13).toString();
+        SetFormatSettings(fs);
+        Application().Tag = DemoData::kCompany;
+        db = pg ? Database::openPostgres(url) : Database::openEmbedded();
+        return db.isOpen();
+    }
+
+    void stop()
+    {
+        if (db.isOpen())
+            Database::close(db);
+        conn.reset();
+        root.reset();
+        if (!database.isEmpty())
+            RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
+    }
+
+    QSqlQuery sql(const QString &text, const ServerSql::Params &params = {})
+    {
+        return ServerSql::run(db, text, params);
+    }
+    QVariant scalar(const QString &text, const ServerSql::Params &params = {})
+    {
+        QSqlQuery q = sql(text, params);
+        return q.next() ? q.value(0) : QVariant();
+    }
+
+    // A note written straight into the table.
+    void nota(const QString &forma, int numero, const QString &usuario, const QString &tipo, const QVariant &campo,
+              const QVariant &valor, const QString &tema = QStringLiteral("Nota de prueba"))
+    {
+        sql(QStringLiteral("INSERT INTO GN_NOTAS (FOR_NOTA, RMT_NOTA, CAM_NOTA, CON_CAMP, ALE_NOTA, TIP_ALER, "
+                           "TEM_NOTA, USU_NOTA, USU_ALTE, MOS_NOTA, CUM_ALER, COR_ALER, ACT_USUA, ACT_HORA, ACT_ESTA) "
+                           "VALUES (:F, :N, :C, :V, 'N', :T, :TEMA, :U, :U2, 'S', 'N', 'N', :U3, :H, 'A')"),
+            {{"F", forma}, {"N", numero}, {"C", campo}, {"V", valor}, {"T", tipo}, {"TEMA", tema},
+             {"U", usuario}, {"U2", usuario}, {"U3", usuario},
+             {"H", fecha(QDateTime(QDate(2024, 1, 1), QTime(8, 0)))}});
+    }
+
+    // Runs `drive` once the form's modal loop runs, then closes the form.
+    static void alMostrar(TFrmNotas &f, std::function<void()> drive)
+    {
+        QTimer::singleShot(0, &f, [&f, drive] {
+            try {
+                drive();
+            } catch (const std::exception &e) {
+                QTest::qFail(e.what(), __FILE__, __LINE__);
+            }
+            if (f.isVisible())
+                f.reject();
+        });
+    }
+
+    static QString shot(QWidget *w, const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("ZELTA_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return QString();
+        QCoreApplication::processEvents();
+        const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+        w->grab().save(path);
+        return path;
+    }
+};
