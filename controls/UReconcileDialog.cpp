@@ -1,5 +1,7 @@
 #include "controls/UReconcileDialog.h"
 
+#include "controls/ReconcileTexts.h"
+
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -7,56 +9,80 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 TReconcileErrorForm::TReconcileErrorForm(const ReconcileRequest &request, QWidget *parent) : QDialog(parent)
 {
+    using namespace ReconcileTexts;
     setObjectName(QStringLiteral("ReconcileErrorForm"));
     setWindowTitle(request.caption);
     setModal(true);
 
+    QStringList names, labels;
+    for (std::size_t i = 0; i < request.fields.size(); ++i) {
+        names << request.fields[i].name;
+        labels << FieldLabel(names.last(), request.labels.value(qsizetype(i)));
+    }
+
     auto *layout = new QVBoxLayout(this);
-    m_updateType = new QLabel(QStringLiteral("Update Type: %1").arg(UpdateKindName(request.kind)), this);
+    m_updateType = new QLabel(UpdateTypeLine(request.kind), this);
     m_updateType->setObjectName(QStringLiteral("UpdateType"));
     layout->addWidget(m_updateType);
 
-    auto *messageLabel = new QLabel(QStringLiteral("Error Message:"), this);
+    auto *messageLabel = new QLabel(ReasonCaption(), this);
+    messageLabel->setObjectName(QStringLiteral("ErrorMsgLabel"));
     layout->addWidget(messageLabel);
-    m_message = new QPlainTextEdit(request.message, this);
+    m_message = new QPlainTextEdit(WithLabels(request.message, names, labels), this);
     m_message->setObjectName(QStringLiteral("ErrorMsg"));
     m_message->setReadOnly(true);
     m_message->setMaximumHeight(80);
+    m_message->setAccessibleName(ReasonCaption());
     messageLabel->setBuddy(m_message);
     layout->addWidget(m_message);
 
+    auto *instruction = new QLabel(Instruction(request.kind), this);
+    instruction->setObjectName(QStringLiteral("Instruction"));
+    instruction->setWordWrap(true);
+    layout->addWidget(instruction);
+
     m_values = new QTableWidget(int(request.fields.size()), 3, this);
     m_values->setObjectName(QStringLiteral("UpdateData"));
-    m_values->setHorizontalHeaderLabels(
-        {QStringLiteral("Field Name"), QStringLiteral("Modified Value"), QStringLiteral("Original Value")});
+    m_values->setHorizontalHeaderLabels({FieldCaption(), NewValueCaption(), OriginalValueCaption()});
     m_values->verticalHeader()->hide();
     m_values->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_values->setAccessibleName(QStringLiteral("Field values"));
+    m_values->setAccessibleName(ValuesAccessibleName());
     for (std::size_t i = 0; i < request.fields.size(); ++i) {
         const FieldDef &f = request.fields[i];
         const Variant none;
-        m_values->setItem(int(i), 0, new QTableWidgetItem(f.name));
+        auto *name = new QTableWidgetItem(labels.at(qsizetype(i)));
+        name->setToolTip(f.name);
+        m_values->setItem(int(i), 0, name);
         m_values->setItem(int(i), 1, new QTableWidgetItem(valueText(f, i < request.current.size() ? request.current[i] : none)));
         m_values->setItem(int(i), 2, new QTableWidgetItem(valueText(f, i < request.original.size() ? request.original[i] : none)));
     }
+    m_values->setWordWrap(false);
+    m_values->resizeColumnToContents(0);
+    m_values->resizeColumnToContents(1);
+    m_values->setColumnWidth(1, qMin(m_values->columnWidth(1), 260));
     m_values->horizontalHeader()->setStretchLastSection(true);
+    // The field the reason is about, in view.
+    if (const int named = FirstMentioned(request.message, names); named >= 0) {
+        m_values->selectRow(named);
+        m_values->scrollToItem(m_values->item(named, 0), QAbstractItemView::PositionAtCenter);
+    }
     layout->addWidget(m_values);
 
-    auto *group = new QGroupBox(QStringLiteral("Reconcile Action"), this);
+    auto *group = new QGroupBox(ActionsCaption(), this);
     group->setObjectName(QStringLiteral("ActionGroup"));
     auto *groupLayout = new QHBoxLayout(group);
     m_actions = new QButtonGroup(this);
-    const std::pair<TReconcileAction, const char *> choices[] = {
-        {raSkip, "&Skip"}, {raCancel, "&Cancel"}, {raCorrect, "C&orrect"}, {raRefresh, "&Refresh"}, {raMerge, "&Merge"}};
-    for (const auto &[value, text] : choices) {
-        auto *button = new QRadioButton(QString::fromUtf8(text), group);
+    for (const TReconcileAction value : {raSkip, raCancel, raCorrect, raRefresh, raMerge}) {
+        auto *button = new QRadioButton(ActionText(value), group);
         button->setObjectName(QStringLiteral("rb") + ReconcileActionName(value));
+        button->setToolTip(ActionHint(value));
         m_actions->addButton(button, int(value));
         groupLayout->addWidget(button);
     }
@@ -64,10 +90,13 @@ TReconcileErrorForm::TReconcileErrorForm(const ReconcileRequest &request, QWidge
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("Buttons"));
+    buttons->button(QDialogButtonBox::Ok)->setText(OkButton());
+    buttons->button(QDialogButtonBox::Cancel)->setText(CancelButton());
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     setAction(raSkip);
+    resize(qMax(sizeHint().width(), 560), sizeHint().height());
 }
 
 TReconcileAction TReconcileErrorForm::action() const
@@ -90,6 +119,8 @@ QString TReconcileErrorForm::valueText(const FieldDef &field, const Variant &val
         return QStringLiteral("(BLOB)");
     if (field.type == TFieldType::ftDate)
         return value.toDate().toString(Qt::ISODate);
+    if (field.type == TFieldType::ftDateTime)   // as the screen shows dates and times
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return value.toString();
 }
 

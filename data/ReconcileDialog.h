@@ -12,6 +12,9 @@ struct ReconcileRequest {
     TUpdateKind kind = TUpdateKind::ukModify;
     QString message;
     std::vector<FieldDef> fields;
+    // The display label of each field, in the order of `fields` (the field's
+    // name when the dataset has no such field or no label for it).
+    QStringList labels;
     Row original;   // empty for an inserted row
     Row current;    // empty for a deleted row
 };

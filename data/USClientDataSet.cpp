@@ -75,6 +75,10 @@ void SClientDataSet::OrvelReconcileError(TClientDataSet &dataSet, EReconcileErro
     request.kind = updateKind;
     request.message = error.message();
     request.fields = error.Fields();
+    for (const FieldDef &f : request.fields) {
+        const TField *field = dataSet.FindField(f.name);
+        request.labels << (field ? field->DisplayLabel() : f.name);
+    }
     request.original = error.OldValues();
     request.current = error.NewValues();
     TReconcileAction chosen = action;

@@ -1,5 +1,6 @@
 #include "server/ReferenceMessages.h"
 
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -235,7 +236,92 @@ std::vector<Users> usersOf(const Schema::Table &table, const Delta &delta, const
     return out;
 }
 
+// The columns of `table`'s key that the user chooses: not the company, nor
+// those the row takes from the row that owns it; all of them when that
+// leaves none.
+QStringList chosenByTheUser(const Schema::Table &table, const QStringList &columns)
+{
+    QStringList out;
+    for (const QString &c : columns) {
+        bool owned = c.compare(QLatin1String("COD_EMPR"), Qt::CaseInsensitive) == 0;
+        for (const Schema::Detail &d : Schema::details())
+            owned = owned
+                    || (d.table.compare(table.name, Qt::CaseInsensitive) == 0 && d.sharedKey.contains(c, Qt::CaseInsensitive));
+        if (!owned)
+            out << c;
+    }
+    return out.isEmpty() ? columns : out;
+}
+
+QString duplicateOf(const Schema::Table &table, const Delta &delta, const DeltaRow &row, const QString &databaseText)
+{
+    QStringList columns = columnsNamed(table, databaseText);
+    if (columns.isEmpty())
+        columns = table.key;
+    QStringList parts;
+    for (const QString &c : chosenByTheUser(table, columns)) {
+        const QVariant v = valueOf(delta, row.kind == TUpdateKind::ukDelete ? row.original : row.current, table, c);
+        parts << (v.isValid() ? c + QLatin1Char(' ') + shown(v) : c);
+    }
+    return duplicate(parts);
+}
+
 } // namespace
+
+bool isRequiredError(const QString &databaseText)
+{
+    return databaseText.contains(QLatin1String("NOT NULL constraint failed"), Qt::CaseInsensitive)
+           || databaseText.contains(QLatin1String("not-null constraint"), Qt::CaseInsensitive)
+           || databaseText.contains(QLatin1String("(23502)"));   // PostgreSQL's SQLSTATE, in any language
+}
+
+bool isDuplicateError(const QString &databaseText)
+{
+    return databaseText.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive)
+           || databaseText.contains(QLatin1String("duplicate key value"), Qt::CaseInsensitive)
+           || databaseText.contains(QLatin1String("(23505)"));
+}
+
+QStringList columnsNamed(const Schema::Table &table, const QString &databaseText)
+{
+    // SQLite: "NOT NULL constraint failed: T.C", "UNIQUE constraint failed: T.A, T.B".
+    static const QRegularExpression sqlite(QStringLiteral("(?:NOT NULL|UNIQUE) constraint failed: ([^\\n]*)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    // PostgreSQL's detail of a duplicate: "Key (a, b)=(1, 2) already exists".
+    static const QRegularExpression key(QStringLiteral("\\(([A-Za-z0-9_, ]+)\\)=\\("));
+    // PostgreSQL's required column: the first name quoted, in English or Spanish.
+    static const QRegularExpression quoted(QStringLiteral("[\"\u00AB]([A-Za-z0-9_]+)[\"\u00BB]"));
+    QStringList names;
+    if (const QRegularExpressionMatch m = sqlite.match(databaseText); m.hasMatch()) {
+        for (const QString &part : m.captured(1).split(QLatin1Char(',')))
+            names << part.trimmed().section(QLatin1Char(' '), 0, 0).section(QLatin1Char('.'), -1);
+    } else if (const QRegularExpressionMatch k = key.match(databaseText); k.hasMatch() && isDuplicateError(databaseText)) {
+        for (const QString &part : k.captured(1).split(QLatin1Char(',')))
+            names << part.trimmed();
+    } else if (const QRegularExpressionMatch q = quoted.match(databaseText); q.hasMatch() && isRequiredError(databaseText)) {
+        names << q.captured(1);
+    }
+    QStringList out;
+    for (const QString &n : names) {
+        if (n.isEmpty())
+            continue;
+        const Schema::Column *c = Schema::column(table, n);
+        out << (c ? c->name : n.toUpper());
+    }
+    return out;
+}
+
+QString required(const QString &column)
+{
+    return QStringLiteral("Falta el valor de %1: escríbalo y guarde de nuevo.").arg(column);
+}
+
+QString duplicate(const QStringList &columnsWithValues)
+{
+    return QStringLiteral("Ya existe un registro con la misma clave (%1): cambie %2 y guarde de nuevo.")
+        .arg(columnsWithValues.join(QStringLiteral(", ")),
+             columnsWithValues.size() == 1 ? QStringLiteral("ese valor") : QStringLiteral("esos valores"));
+}
 
 bool isReferenceError(const QString &databaseText)
 {
@@ -322,6 +408,12 @@ QString missing(const Schema::Reference &reference, const QVariantList &values)
 QString explain(const Schema::Table &table, const Delta &delta, const DeltaRow &row, const QString &databaseText,
                 const Query &query)
 {
+    if (isRequiredError(databaseText)) {
+        const QStringList columns = columnsNamed(table, databaseText);
+        return columns.isEmpty() ? databaseText : required(columns.first());
+    }
+    if (isDuplicateError(databaseText))
+        return duplicateOf(table, delta, row, databaseText);
     if (!isReferenceError(databaseText))
         return databaseText;
     if (row.kind != TUpdateKind::ukInsert) {
@@ -355,8 +447,8 @@ QString explain(const Schema::Table &table, const Delta &delta, const DeltaRow &
 QString explain(QSqlDatabase &db, const Schema::Table &table, const Delta &delta, const DeltaRow &row,
                 const QString &databaseText)
 {
-    if (!isReferenceError(databaseText))
-        return databaseText;
+    if (!isReferenceError(databaseText))   // told without looking anything up
+        return explain(table, delta, row, databaseText, Query());
     // The lookups run in a savepoint of their own: on PostgreSQL a failed one
     // would otherwise end the apply's transaction.
     QSqlQuery(db).exec(QStringLiteral("SAVEPOINT zelta_explain"));

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,11 +19,13 @@ ReconcileRequest request()
 {
     ReconcileRequest r;
     r.kind = TUpdateKind::ukModify;
-    r.message = "ORA-00001: unique constraint (BP_SINDI_PK) violated";
+    r.message = "Falta el valor de DIR_SIND: escríbalo y guarde de nuevo.";
     r.fields = {{"RMT_SIND", TFieldType::ftInteger, 0, true, false, true},
-                {"DIR_SIND", TFieldType::ftString, 150, false, false, false}};
-    r.original = {Variant(2), Variant("Calle 2")};
-    r.current = {Variant(2), Variant("Carrera 7 Ñ")};
+                {"DIR_SIND", TFieldType::ftString, 150, false, false, false},
+                {"ACT_HORA", TFieldType::ftDateTime, 0, true, false, false}};
+    r.labels = {"Código", "Dirección", "Fecha"};
+    r.original = {Variant(2), Variant("Calle 2"), Variant(QDateTime(QDate(2024, 1, 15), QTime(8, 30)))};
+    r.current = {Variant(2), Variant("Carrera 7 Ñ"), Variant(QDateTime(QDate(2024, 2, 1), QTime(17, 5, 9)))};
     return r;
 }
 
@@ -31,18 +34,54 @@ ReconcileRequest request()
 class TstReconcileDialog : public QObject {
     Q_OBJECT
 private slots:
+    // The row in Spanish: the fields by their labels (the column's name in
+    // the tooltip), the server's column name in the reason replaced by the
+    // field's label, and what the user can do.
     void showsTheRejectedRow()
     {
         TReconcileErrorForm form(request());
         QCOMPARE(form.windowTitle(), QString("Update Error"));
-        QVERIFY(form.findChild<QLabel *>("UpdateType")->text().contains("Modified"));
-        QCOMPARE(form.findChild<QPlainTextEdit *>("ErrorMsg")->toPlainText(), request().message);
+        QCOMPARE(form.findChild<QLabel *>("UpdateType")->text(), QString("Tipo de cambio: Modificación"));
+        QCOMPARE(form.findChild<QLabel *>("ErrorMsgLabel")->text(), QString("Motivo"));
+        QCOMPARE(form.findChild<QPlainTextEdit *>("ErrorMsg")->toPlainText(),
+                 QString("Falta el valor de Dirección: escríbalo y guarde de nuevo."));
+        QVERIFY(form.findChild<QLabel *>("Instruction")->text().contains("guárdelo de nuevo"));
         auto *table = form.findChild<QTableWidget *>("UpdateData");
-        QCOMPARE(table->rowCount(), 2);
-        QCOMPARE(table->item(1, 0)->text(), QString("DIR_SIND"));
+        QCOMPARE(table->rowCount(), 3);
+        QStringList headers;
+        for (int c = 0; c < table->columnCount(); ++c)
+            headers << table->horizontalHeaderItem(c)->text();
+        QCOMPARE(headers, QStringList({"Campo", "Valor nuevo", "Valor original"}));
+        QCOMPARE(table->item(1, 0)->text(), QString("Dirección"));
+        QCOMPARE(table->item(1, 0)->toolTip(), QString("DIR_SIND"));
         QCOMPARE(table->item(1, 1)->text(), QString("Carrera 7 Ñ"));
         QCOMPARE(table->item(1, 2)->text(), QString("Calle 2"));
+        QCOMPARE(table->item(2, 0)->text(), QString("Fecha"));
+        QCOMPARE(table->item(2, 1)->text(), QString("2024-02-01 17:05:09"));
+        QCOMPARE(table->currentRow(), 1);   // the field the reason is about
+        QCOMPARE(form.findChild<QGroupBox *>("ActionGroup")->title(), QString("¿Qué desea hacer?"));
+        QStringList choices;
+        for (QRadioButton *b : form.findChildren<QRadioButton *>())
+            choices << b->text();
+        QCOMPARE(choices, QStringList({"&Omitir", "&Cancelar", "Co&rregir", "Ac&tualizar", "Co&mbinar"}));
+        auto *buttons = form.findChild<QDialogButtonBox *>("Buttons");
+        QCOMPARE(buttons->button(QDialogButtonBox::Ok)->text(), QString("Aceptar"));
+        QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), QString("Cancelar"));
         QCOMPARE(form.action(), raSkip);
+    }
+
+    // A request without labels (a dataset that has none) names the fields by
+    // their columns and leaves the reason as the server wrote it.
+    void withoutLabelsShowsTheColumns()
+    {
+        ReconcileRequest r = request();
+        r.labels.clear();
+        r.kind = TUpdateKind::ukDelete;
+        TReconcileErrorForm form(r);
+        QCOMPARE(form.findChild<QLabel *>("UpdateType")->text(), QString("Tipo de cambio: Eliminación"));
+        QCOMPARE(form.findChild<QPlainTextEdit *>("ErrorMsg")->toPlainText(), r.message);
+        QCOMPARE(form.findChild<QTableWidget *>("UpdateData")->item(1, 0)->text(), QString("DIR_SIND"));
+        QCOMPARE(form.findChild<QTableWidget *>("UpdateData")->item(2, 0)->text(), QString("Fecha"));
     }
 
     void answers_data()

@@ -227,6 +227,7 @@ private slots:
         ReconcileDialog::install(dialog);
         Fixture f;
         f.server.rejectKey[2] = "ORA-00001: unique constraint violated";
+        f.ds.FieldByName("DIR_SIND").SetDisplayLabel("Dirección");
         f.ds.Last();
         f.ds.Edit();
         f.ds.FieldByName("DIR_SIND").SetAsString("otra");
@@ -234,6 +235,9 @@ private slots:
         QCOMPARE(dialog->asked.size(), std::size_t(1));
         const ReconcileRequest &r = dialog->asked[0];
         QCOMPARE(r.caption, QString("Update Error"));
+        // Each field by its label, in the order of the fields; a field
+        // without one by its name.
+        QCOMPARE(r.labels, QStringList({"RMT_SIND", "Dirección"}));
         QCOMPARE(r.kind, TUpdateKind::ukModify);
         QCOMPARE(r.message, QString("ORA-00001: unique constraint violated"));
         QCOMPARE(r.original[1].toString(), QString("Calle 2"));

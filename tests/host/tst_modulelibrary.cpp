@@ -319,8 +319,9 @@ void TstModuleLibrary::refusedDirectorThroughTheRealDialog()
     QCOMPARE(m_modals->seen().size(), 3);   // the query by example, its question, the reconcile dialog
     QCOMPARE(m_modals->seen().last().objectName, QStringLiteral("ReconcileErrorForm"));
     QCOMPARE(caption, QStringLiteral("Update Error"));
-    // The server's reason for refusing the row.
-    QVERIFY2(!message.trimmed().isEmpty(), "the dialog gave no reason");
+    // The server's reason for refusing the row, in Spanish, naming the field
+    // by its label.
+    QCOMPARE(message, QStringLiteral("Falta el valor de Fecha Nombramiento: escríbalo y guarde de nuevo."));
     QCOMPARE(post->isEnabled(), editing);
     QCOMPARE(directores->model()->rowCount(), rows);
     QCOMPARE(m_check->scalar(QStringLiteral("SELECT COUNT(*) FROM BP_SINDN WHERE COD_EMPL = 1010000097 AND "

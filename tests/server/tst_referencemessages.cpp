@@ -1,6 +1,7 @@
-// The Spanish texts of rows refused for a reference between tables: who
-// names a row that was to be deleted, which named row does not exist, and
-// when the database's own text is left as it is.
+// The Spanish texts of rows the database refused: for a reference between
+// tables (who names a row that was to be deleted, which named row does not
+// exist), for a required column left empty and for a key another row has,
+// and when the database's own text is left as it is.
 #include "server/ReferenceMessages.h"
 
 #include <QtTest>
@@ -106,6 +107,7 @@ private slots:
         QTest::newRow("required column") << "ERROR:  null value in column \"fec_nomb\" violates not-null constraint "
                                             "(23502)"
                                          << false;
+        QTest::newRow("duplicate key") << "UNIQUE constraint failed: BP_SINDN.COD_EMPR" << false;
         QTest::newRow("changed by another user")
             << "The row was changed or deleted by another user since it was read; refresh the data and try again"
             << false;
@@ -138,14 +140,80 @@ private slots:
             rows.push_back({0, 0});
             return succeed;
         };
-        const QString notNull = QStringLiteral("null value in column \"nom_carg\" (23502)");
-        QCOMPARE(ReferenceMessages::explain(positions, delta, row, notNull, query), notNull);
+        const QString changed = QStringLiteral("The row was changed or deleted by another user since it was read");
+        QCOMPARE(ReferenceMessages::explain(positions, delta, row, changed, query), changed);
         QCOMPARE(lookups, 0);
         const QString fk = QStringLiteral("FOREIGN KEY constraint failed");
         QCOMPARE(ReferenceMessages::explain(positions, delta, row, fk, query), fk);
         QCOMPARE(lookups, 2);   // national and regional directors: none
         succeed = false;
         QCOMPARE(ReferenceMessages::explain(positions, delta, row, fk, query), fk);
+    }
+
+    // A required column left empty and a key another row has, in the words
+    // of both engines (PostgreSQL in English and in Spanish): the column as
+    // the schema names it, and of a key only the columns the user chooses,
+    // with the row's values. Nothing is looked up.
+    void commonRefusals_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("databaseText");
+        QTest::addColumn<QString>("text");
+        const QString required = QStringLiteral("Falta el valor de FEC_NOMB: escríbalo y guarde de nuevo.");
+        QTest::newRow("SQLite, required") << "BP_SINDN" << "NOT NULL constraint failed: BP_SINDN.FEC_NOMB" << required;
+        QTest::newRow("PostgreSQL, required")
+            << "BP_SINDN"
+            << "ERROR:  null value in column \"fec_nomb\" of relation \"bp_sindn\" violates not-null constraint\n"
+               "DETAIL:  Failing row contains (ADMIN, 2024-01-15 08:30:00, A, 1, 1, 1, 1010000097, 2, S, null).\n(23502)"
+            << required;
+        QTest::newRow("PostgreSQL in Spanish, required")
+            << "BP_SINDN"
+            << "ERROR:  el valor nulo en la columna «fec_nomb» de la relación «bp_sindn» viola la restricción de no "
+               "nulo (23502)"
+            << required;
+        QTest::newRow("required, no column named")
+            << "BP_SINDN" << "ERROR:  violación de restricción (23502)" << "ERROR:  violación de restricción (23502)";
+        const QString director = QStringLiteral("Ya existe un registro con la misma clave (COD_EMPL 1010000097, "
+                                                "RMT_CARG 2): cambie esos valores y guarde de nuevo.");
+        QTest::newRow("SQLite, duplicate")
+            << "BP_SINDN"
+            << "UNIQUE constraint failed: BP_SINDN.COD_EMPR, BP_SINDN.RMT_SIND, BP_SINDN.RMT_VIGE, BP_SINDN.COD_EMPL, "
+               "BP_SINDN.RMT_CARG"
+            << director;
+        QTest::newRow("PostgreSQL, duplicate")
+            << "BP_SINDN"
+            << "ERROR:  duplicate key value violates unique constraint \"bp_sindn_pkey\"\nDETAIL:  Key (cod_empr, "
+               "rmt_sind, rmt_vige, cod_empl, rmt_carg)=(1, 1, 1, 1010000097, 2) already exists.\n(23505)"
+            << director;
+        QTest::newRow("PostgreSQL in Spanish, duplicate, no detail")
+            << "BP_SINDN" << "ERROR:  llave duplicada viola restricción de unicidad «bp_sindn_pkey» (23505)" << director;
+        QTest::newRow("a union number taken meanwhile")
+            << "BP_SINDI" << "UNIQUE constraint failed: BP_SINDI.COD_EMPR, BP_SINDI.RMT_SIND"
+            << "Ya existe un registro con la misma clave (RMT_SIND 5): cambie ese valor y guarde de nuevo.";
+    }
+    void commonRefusals()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, databaseText);
+        QFETCH(QString, text);
+        Delta delta;
+        DeltaRow row{TUpdateKind::ukInsert, {}, {}};
+        if (table == QLatin1String("BP_SINDN")) {
+            delta.fields = {{"COD_EMPR", TFieldType::ftSmallint}, {"RMT_SIND", TFieldType::ftInteger},
+                            {"RMT_VIGE", TFieldType::ftInteger},  {"COD_EMPL", TFieldType::ftFloat},
+                            {"RMT_CARG", TFieldType::ftSmallint}, {"FEC_NOMB", TFieldType::ftDateTime}};
+            row.current = {Variant(qint16(1)), Variant(1), Variant(1), Variant(1010000097.0), Variant(qint16(2)), Variant()};
+        } else {
+            delta.fields = {{"COD_EMPR", TFieldType::ftSmallint}, {"RMT_SIND", TFieldType::ftInteger}};
+            row.current = {Variant(qint16(1)), Variant(5)};
+        }
+        int lookups = 0;
+        const ReferenceMessages::Query query = [&](const QString &, const QVariantList &, std::vector<QVariantList> &) {
+            ++lookups;
+            return true;
+        };
+        QCOMPARE(ReferenceMessages::explain(*Schema::table(table), delta, row, databaseText, query), text);
+        QCOMPARE(lookups, 0);
     }
 };
 

@@ -13,6 +13,7 @@
 
 #include "controls/CaptureService.h"
 #include "controls/UDateInfo.h"
+#include "controls/UReconcileDialog.h"
 #include "controls/UZNavegador.h"
 #include "controls/UZeltaDBgrid.h"
 #include "controls/ZPField.h"
@@ -41,6 +42,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,10 +51,12 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -623,6 +628,104 @@ private slots:
         QVERIFY2(fecha.startsWith(QStringLiteral("\"31/02/2020\" no es una fecha válida para el campo \"Fecha "
                                                   "Inicial\": escríbala como ")),
                  qPrintable(fecha));
+    }
+
+    // --- a director the database refuses -------------------------------------------------------
+
+    // A new national director the database refuses, told in the reconcile
+    // dialog in Spanish: the reason names the field by its label, the
+    // fields are listed by their labels, and the user gives up on the row.
+    void refusedDirectorIsToldInSpanish_data()
+    {
+        QTest::addColumn<bool>("complete");   // all the required values, the key of an existing director
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("appointment date missing")
+            << false << "Falta el valor de Fecha Nombramiento: escríbalo y guarde de nuevo.";
+        QTest::newRow("same employee in the same position")
+            << true << "Ya existe un registro con la misma clave (Código Empleado %1, Código Cargo %2): cambie esos "
+                       "valores y guarde de nuevo.";
+    }
+    void refusedDirectorIsToldInSpanish()
+    {
+        QFETCH(bool, complete);
+        QFETCH(QString, reason);
+        abrirUniones();
+        TFrmBpSindi &f = form();
+        SClientDataSet &directores = dtm().QryBpSindn;
+        f.PageControl1->setCurrentWidget(f.TabSheet2);
+        f.PageControl2->setCurrentWidget(f.TSNacionales);
+        QVERIFY(directores.RecordCount() > 0);
+        directores.First();
+        const Variant empleado = value(directores, "COD_EMPL");
+        const Variant cargo = value(directores, "RMT_CARG");
+        const int filas = directores.RecordCount();
+        if (complete)
+            reason = reason.arg(empleado.toString(), cargo.toString());
+
+        ReconcileDialog::install(std::make_shared<TQtReconcileDialog>());
+        f.ZNvgNacionales->BtnClick(nbInsert);
+        directores.FieldByName(QStringLiteral("COD_EMPL")).SetValue(empleado);
+        directores.FieldByName(QStringLiteral("RMT_CARG")).SetValue(cargo);
+        if (complete) {
+            directores.FieldByName(QStringLiteral("FEC_NOMB")).SetValue(Variant(QDateTime(QDate(2024, 1, 2), QTime())));
+            directores.FieldByName(QStringLiteral("RES_NOMB")).SetValue(Variant("Acta 1"));
+            directores.FieldByName(QStringLiteral("FEC_POSE")).SetValue(Variant(QDateTime(QDate(2024, 1, 3), QTime())));
+            directores.FieldByName(QStringLiteral("RES_POSE")).SetValue(Variant("Res. 1"));
+        }
+        QString caption, kind, motivo, instruccion, pregunta, campo, columna;
+        QStringList titulos, opciones, botones;
+        bool visto = false;
+        whenModal<TReconcileErrorForm>([&](TReconcileErrorForm &d) {
+            visto = true;
+            caption = d.windowTitle();
+            kind = d.findChild<QLabel *>(QStringLiteral("UpdateType"))->text();
+            motivo = d.findChild<QPlainTextEdit *>(QStringLiteral("ErrorMsg"))->toPlainText();
+            instruccion = d.findChild<QLabel *>(QStringLiteral("Instruction"))->text();
+            pregunta = d.findChild<QGroupBox *>(QStringLiteral("ActionGroup"))->title();
+            auto *valores = d.findChild<QTableWidget *>(QStringLiteral("UpdateData"));
+            for (int c = 0; c < valores->columnCount(); ++c)
+                titulos << valores->horizontalHeaderItem(c)->text();
+            for (int r = 0; r < valores->rowCount(); ++r)
+                if (valores->item(r, 0)->toolTip() == QLatin1String("FEC_NOMB")) {
+                    campo = valores->item(r, 0)->text();
+                    columna = valores->item(r, 0)->toolTip();
+                }
+            for (QRadioButton *b : d.findChildren<QRadioButton *>())
+                opciones << b->text();
+            auto *caja = d.findChild<QDialogButtonBox *>(QStringLiteral("Buttons"));
+            for (QAbstractButton *b : caja->buttons())
+                botones << b->text();
+            if (!complete && !m_pg) {
+                const QString dir = qEnvironmentVariable("ZELTA_SCREENSHOT_DIR");
+                if (!dir.isEmpty())
+                    d.grab().save(QDir(dir).filePath(QStringLiteral("reconcile-director-refused-dialog.png")));
+            }
+            d.findChild<QRadioButton *>(QStringLiteral("rbCancel"))->click();
+            caja->button(QDialogButtonBox::Ok)->click();
+        });
+        f.ZNvgNacionales->BtnClick(nbPost);
+        ReconcileDialog::install(nullptr);
+
+        QVERIFY(visto);
+        QCOMPARE(caption, QStringLiteral("Update Error"));
+        QCOMPARE(kind, QStringLiteral("Tipo de cambio: Nuevo registro"));
+        QCOMPARE(motivo, reason);
+        QVERIFY2(instruccion.contains(QStringLiteral("guárdelo de nuevo, o escoja Cancelar")), qPrintable(instruccion));
+        QCOMPARE(pregunta, QStringLiteral("¿Qué desea hacer?"));
+        QCOMPARE(titulos, QStringList({QStringLiteral("Campo"), QStringLiteral("Valor nuevo"),
+                                       QStringLiteral("Valor original")}));
+        QCOMPARE(campo, QStringLiteral("Fecha Nombramiento"));
+        QCOMPARE(columna, QStringLiteral("FEC_NOMB"));
+        QCOMPARE(opciones, QStringList({QStringLiteral("&Omitir"), QStringLiteral("&Cancelar"), QStringLiteral("Co&rregir"),
+                                        QStringLiteral("Ac&tualizar"), QStringLiteral("Co&mbinar")}));
+        botones.sort();
+        QCOMPARE(botones, QStringList({QStringLiteral("Aceptar"), QStringLiteral("Cancelar")}));
+        // Cancelled: the row is gone from the screen and was never stored.
+        QCOMPARE(directores.State(), dsBrowse);
+        QCOMPARE(directores.RecordCount(), filas);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BP_SINDN WHERE COD_EMPR = 1 AND RMT_SIND = 1 AND "
+                                      "RES_NOMB = 'Acta 1'")),
+                 0);
     }
 
     // --- loading associates -----------------------------------------------------------------
