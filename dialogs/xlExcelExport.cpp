@@ -1,5 +1,6 @@
 #include "dialogs/xlExcelExport.h"
 
+#include "dialogs/PendingEvents.h"
 #include "dialogs/UGnEspera.h"
 #include "data/DB.h"
 #include "platform/DataRoot.h"
@@ -9,7 +10,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QWidget>
 
 #include <xlsxwriter.h>
@@ -17,25 +17,6 @@
 using namespace ExcelRules;
 
 namespace {
-
-// Pending events run at most this often while records are written: often
-// enough for the wait window to stay painted, seldom enough to cost nothing.
-constexpr qint64 kIntervaloEventosMs = 40;
-
-class TEventos {
-public:
-    TEventos() { m_reloj.start(); }
-    void Atender()
-    {
-        if (m_reloj.elapsed() >= kIntervaloEventosMs) {
-            QCoreApplication::processEvents();
-            m_reloj.restart();
-        }
-    }
-
-private:
-    QElapsedTimer m_reloj;
-};
 
 QString TextoError(lxw_error error)
 {
@@ -252,7 +233,7 @@ void TxlExcelExport::ExportDataSet()
 
             // The records, a block of rows at a time.
             TSinEventos sinEventos(ds);
-            TEventos eventos;
+            TEventosPendientes eventos;
             std::vector<Row> bloque;
             bloque.reserve(kFilasPorBloque);
             int primeraDelBloque = kPrimeraFila;
