@@ -146,6 +146,7 @@ TfrmFormaMaestro::TfrmFormaMaestro(QWidget *parent) : QWidget(parent), m_cursorA
     BuildLayout();
     BuildMenus();
     EnlazarAyudaYColores();
+    EnlazarExportaciones();
     qApp->installEventFilter(this);
 }
 

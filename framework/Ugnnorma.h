@@ -243,6 +243,13 @@ public:
     // Writes the grid's three colours to the colour settings.
     void GuardarColoresGrilla();
 
+    // Exports to Excel, the desktop database, text and XML (Exports.cpp).
+    void SpBExcelClick(QObject *Sender);
+    void spAccessExportClick(QObject *Sender);
+    void Texto1Click(QObject *Sender);
+    void MnuIExportXMLClick(QObject *Sender);
+    void ExpExcelOnCalcFields(TDataSet &DataSet);
+
     // Colour of the status panels for the company in use.
     static QColor StatusPanelColor(bool ownCompany);
     // Titles of the grid's columns, in column order.
@@ -262,6 +269,8 @@ private:
     void BuildDataComponents();
     void WatchHint(QWidget *control);
     void EnlazarAyudaYColores();
+    void EnlazarExportaciones();
+    TDataSet &DatasetAExportar();
 
     void PrepararControles();
     void LeerSesion();
