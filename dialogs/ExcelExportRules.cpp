@@ -231,6 +231,13 @@ int AnchoColumna(int tamano)
     return tamano <= 255 ? tamano : 30;
 }
 
+int AnchoParaTexto(int caracteres)
+{
+    if (caracteres <= 8)
+        return 0;
+    return qMin(caracteres + 2, 255);
+}
+
 std::vector<TBloque> Bloques(int registros)
 {
     std::vector<TBloque> bloques;

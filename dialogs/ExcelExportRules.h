@@ -98,6 +98,11 @@ QString ConvertirFormatoFecha(const QString &formato, const TFormatSettings &fs,
 // spreadsheet's widest, 255), 30 when it is wider still; 0 keeps the default.
 int AnchoColumna(int tamano);
 
+// Width of a number or date column that the size rule leaves alone, for its
+// widest text: 0 when the spreadsheet's default width (8 characters) holds it,
+// else the text and a margin, so the reader sees values and not "####".
+int AnchoParaTexto(int caracteres);
+
 // The rows of the blocks that `registros` records fill, from row 2.
 struct TBloque {
     int PrimeraFila = 0;

@@ -45,8 +45,15 @@ bool EsTextoSimple(TFieldType tipo)
 struct TColumna {
     TField *Campo = nullptr;
     lxw_format *Formato = nullptr;
+    QString CodigoFormato;
     bool Fecha = false;
     bool Texto = false;
+    bool Numero = false;
+    // Whether the size rule set the width; if not, numbers and dates get one that fits.
+    bool ConAncho = false;
+    // The widest number written (largest magnitude), and whether a date was.
+    double Mayor = 0;
+    bool HayFecha = false;
 };
 
 // The workbook of one export; closing writes the file.
@@ -102,12 +109,13 @@ private:
     TDataSetNotifyEvent m_before;
 };
 
-void EscribirCelda(lxw_worksheet *hoja, lxw_row_t fila, lxw_col_t col, const TColumna &c, const Variant &valor)
+void EscribirCelda(lxw_worksheet *hoja, lxw_row_t fila, lxw_col_t col, TColumna &c, const Variant &valor)
 {
     switch (valor.type()) {
     case Variant::Type::Null:
         return;
     case Variant::Type::DateTime:
+        c.HayFecha = true;
         Verificar(worksheet_write_number(hoja, fila, col, NumeroFecha(valor.toDateTime()), c.Formato));
         return;
     case Variant::Type::Text: {
@@ -121,12 +129,34 @@ void EscribirCelda(lxw_worksheet *hoja, lxw_row_t fila, lxw_col_t col, const TCo
     case Variant::Type::Int16:
     case Variant::Type::Int32:
     case Variant::Type::Int64:
-    case Variant::Type::Double:
-        Verificar(worksheet_write_number(hoja, fila, col, valor.toDouble(), c.Formato));
+    case Variant::Type::Double: {
+        const double numero = valor.toDouble();
+        if (qAbs(numero) > qAbs(c.Mayor) || (qAbs(numero) == qAbs(c.Mayor) && numero < 0))
+            c.Mayor = numero;
+        Verificar(worksheet_write_number(hoja, fila, col, numero, c.Formato));
         return;
+    }
     default:
         Verificar(worksheet_write_string(hoja, fila, col, valor.toString().toUtf8().constData(), c.Formato));
         return;
+    }
+}
+
+// Number and date columns as wide as their widest value.
+void AjustarAnchos(lxw_worksheet *hoja, const std::vector<TColumna> &columnas, const TFormatSettings &fs)
+{
+    for (std::size_t i = 0; i < columnas.size(); ++i) {
+        const TColumna &c = columnas[i];
+        int caracteres = 0;
+        if (c.ConAncho)
+            continue;
+        if (c.Numero && c.Mayor != 0)
+            caracteres = int(FormatFloat(c.CodigoFormato.isEmpty() ? QStringLiteral("0") : c.CodigoFormato, c.Mayor, fs).size());
+        else if (c.Fecha && c.HayFecha)
+            caracteres = int(c.CodigoFormato.size());
+        const int ancho = AnchoParaTexto(caracteres);
+        if (ancho > 0)
+            Verificar(worksheet_set_column(hoja, lxw_col_t(i), lxw_col_t(i), double(ancho), c.Formato));
     }
 }
 
@@ -206,6 +236,7 @@ void TxlExcelExport::ExportDataSet()
 
             // Titles, formats and widths.
             std::vector<TColumna> columnas;
+            columnas.reserve(std::size_t(Campos.size()));
             for (int i = 0; i < Campos.size(); ++i) {
                 QCoreApplication::processEvents();
                 LetraColumna(i + 1, limites.MaxColumnas);
@@ -218,6 +249,7 @@ void TxlExcelExport::ExportDataSet()
                 if (f.DataType() == TFieldType::ftDateTime && !f.IsNull())
                     campo.ConHora = f.AsDateTime().time().msecsSinceStartOfDay() != 0;
                 const QString formato = FormatoLibro(campo, fs);
+                c.CodigoFormato = formato;
                 if (!formato.isEmpty()) {
                     c.Formato = workbook_add_format(libro.Libro());
                     format_set_num_format(c.Formato, formato.toUtf8().constData());
@@ -225,7 +257,9 @@ void TxlExcelExport::ExportDataSet()
                 const TClaseCampo clase = ClaseDe(f.DataType());
                 c.Fecha = clase == TClaseCampo::Fecha || clase == TClaseCampo::Hora || clase == TClaseCampo::FechaHora;
                 c.Texto = EsTextoSimple(f.DataType());
+                c.Numero = clase == TClaseCampo::Decimal || clase == TClaseCampo::Entero;
                 const int ancho = AnchoColumna(f.Size());
+                c.ConAncho = ancho > 0;
                 Verificar(worksheet_set_column(hoja, lxw_col_t(i), lxw_col_t(i),
                                                ancho > 0 ? double(ancho) : LXW_DEF_COL_WIDTH, c.Formato));
                 columnas.push_back(c);
@@ -263,6 +297,7 @@ void TxlExcelExport::ExportDataSet()
                 ds.Next();
             }
             volcar();
+            AjustarAnchos(hoja, columnas, fs);
         } catch (const Exception &e) {
             error = ErrorExportacion(e.message());
         }

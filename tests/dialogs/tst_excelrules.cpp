@@ -208,6 +208,10 @@ void TestExcelRules::widths()
     QCOMPARE(AnchoColumna(31), 31);
     QCOMPARE(AnchoColumna(255), 255);
     QCOMPARE(AnchoColumna(4000), 30);
+    QCOMPARE(AnchoParaTexto(0), 0);
+    QCOMPARE(AnchoParaTexto(8), 0);
+    QCOMPARE(AnchoParaTexto(9), 11);
+    QCOMPARE(AnchoParaTexto(300), 255);
 }
 
 void TestExcelRules::blocks()

@@ -186,9 +186,25 @@ void TestXlExcelExport::workbookReadsBack()
     QCOMPARE(wb.cell("I3").value, QStringLiteral("False"));
     QCOMPARE(wb.cell("J2").value, QStringLiteral(" S1 "));
 
+    const QString copia = qEnvironmentVariable("ZELTA_SHOT_DIR");
+    if (!copia.isEmpty()) {
+        const QString destino = copia + (coma ? QStringLiteral("/formatos-coma.xlsx") : QStringLiteral("/formatos-punto.xlsx"));
+        QFile::remove(destino);
+        QVERIFY(QFile::copy(archivo, destino));
+    }
+
     // Only the column wider than 30 characters gets its width.
     QVERIFY2(wb.width("B") >= 60 && wb.width("B") < 61, qPrintable(QString::number(wb.width("B"))));
     QVERIFY(wb.width("A") < 10);
+    // Numbers and dates wider than the default width get a width that shows them.
+    // "$2,500,000.00" and, without currency decimals, "$2,500,000".
+    const double money = coma ? 12 : 15;
+    QVERIFY2(wb.width("F") >= money && wb.width("F") < money + 1, qPrintable(QString::number(wb.width("F"))));
+    if (coma)
+        QVERIFY2(wb.width("G") >= 12 && wb.width("G") < 13, qPrintable(QString::number(wb.width("G"))));
+    else
+        QVERIFY(wb.width("G") < 10);
+    QVERIFY(wb.width("C") < 10);
 }
 
 void TestXlExcelExport::everyRecordInBlocks()
