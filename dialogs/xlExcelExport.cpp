@@ -283,7 +283,8 @@ void TxlExcelExport::ExportDataSet()
             int contados = 0;
             while (!ds.Eof()) {
                 eventos.Atender();
-                if (++contados > limites.MaxFilas) {
+                // The title row takes one of the sheet's rows.
+                if (++contados > limites.MaxFilas - kFilaTitulos) {
                     volcar();
                     throw Exception(FilasExcedidas());
                 }

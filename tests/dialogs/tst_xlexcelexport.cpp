@@ -250,12 +250,13 @@ void TestXlExcelExport::rowLimit()
     }
     QCOMPARE(error, QStringLiteral("Se produjo un error durante la exportación: Se ha sobrepasado la cantidad de "
                                    "registros permitidos para la versión de Excel."));
-    // What fits stays in the workbook, which is opened all the same.
+    // What fits stays in the workbook (the title and 24 records fill its 25
+    // rows), which is opened all the same.
     QCOMPARE(m_abiertos.size(), 1);
     WorkbookReader wb(archivo);
     QVERIFY2(wb.ok(), qPrintable(wb.error()));
-    QCOMPARE(wb.rowCount(), 26);
-    QCOMPARE(wb.cell("A26").value, QStringLiteral("79000025"));
+    QCOMPARE(wb.rowCount(), 25);
+    QCOMPARE(wb.cell("A25").value, QStringLiteral("79000024"));
 }
 
 namespace {
