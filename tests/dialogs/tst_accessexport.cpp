@@ -3,13 +3,16 @@
 // table, its columns and types, the copied values, the handlers and the
 // dataset's position, the cancelled dialog.
 #include "dialogs/AccessExportRules.h"
+#include "dialogs/UGnEspera.h"
 #include "dialogs/UZAccessExport.h"
 
 #include "data/USClientDataSet.h"
 #include "ScriptedPrompt.h"
 #include "TempRoot.h"
 
+#include <QApplication>
 #include <QSqlDatabase>
+#include <QTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
@@ -180,7 +183,19 @@ void TestAccessExport::cancelledDialogDoesNothing()
     TZAccessExport exportador;
     exportador.Dataset = &ds;
     exportador.SetCampos({QStringLiteral("NOM_SIND")});
+    // Not even the wait window shows.
+    bool espera = false;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            espera = espera || (qobject_cast<TFrmEspera *>(w) != nullptr);
+    });
+    vigia.start(0);
     exportador.ExportarDataSet();
+    QCoreApplication::processEvents();
+    QVERIFY(!espera);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<TFrmEspera *>(w));
     QVERIFY(exportador.Archivo().isEmpty());
     QCOMPARE(ds.RecNo(), 4);
     QVERIFY(QSqlDatabase::connectionNames().isEmpty());

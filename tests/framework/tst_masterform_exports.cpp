@@ -51,6 +51,7 @@ private slots:
     void textExport_data();
     void textExport();
     void textExportOfNoRecords();
+    void textExportToAFolderFails();
     void xmlExportReadsBack();
     void excelOfTheScreensQuery();
     void excelOfTheExportQuery();
@@ -219,6 +220,25 @@ void TestMasterFormExports::textExportOfNoRecords()
     // Cancelling writes nothing.
     prompt->expectSaveFile(QString());
     m_form->Texto1->trigger();
+}
+
+void TestMasterFormExports::textExportToAFolderFails()
+{
+    start();
+    reopen(QStringLiteral("SELECT * FROM BP_SINDI S WHERE S.COD_EMPR = :PSM_EMPR ORDER BY S.RMT_SIND"));
+    m_qry->Last();
+    ScopedScriptedPrompt prompt;
+    // A folder where the file should go: the error reaches the error handler
+    // and the dataset is given back as it was.
+    prompt->expectSaveFile(m_root->path());
+    m_form->Texto1->trigger();
+    QCOMPARE(m_errores.size(), 1);
+    QVERIFY2(m_errores.first().startsWith(QStringLiteral("No se pudo escribir el archivo")), qPrintable(m_errores.first()));
+    QVERIFY(m_errores.first().endsWith(QStringLiteral("Elija otra carpeta o revise el espacio del disco.")));
+    m_errores.clear();
+    QCOMPARE(m_qry->RecNo(), 2);
+    QVERIFY(!m_qry->ControlsDisabled());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
 void TestMasterFormExports::xmlExportReadsBack()
