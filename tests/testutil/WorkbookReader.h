@@ -13,7 +13,7 @@ struct TWorkbookCell {
 
 class WorkbookReader {
 public:
-    // Fails with QFAIL-style messages through QTest when the file cannot be read.
+    // Reads the file at once; ok() tells whether it could, error() why not.
     explicit WorkbookReader(const QString &file);
     bool ok() const { return m_ok; }
     const QString &error() const { return m_error; }
