@@ -153,6 +153,7 @@ TfrmFormaMaestro::TfrmFormaMaestro(QWidget *parent) : QWidget(parent), m_cursorA
     EnlazarAyudaYColores();
     ConectarOperacionesRegistro();
     ConectarFiltros();
+    EnlazarExportaciones();
     qApp->installEventFilter(this);
 }
 

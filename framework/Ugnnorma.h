@@ -289,6 +289,12 @@ public:
     // false when the user goes back to it. The host asks it through
     // HostMessage::CloseQuery before it unloads the screen.
     bool PuedeCerrar();
+    // Exports to Excel, the desktop database, text and XML (Exports.cpp).
+    void SpBExcelClick(QObject *Sender);
+    void spAccessExportClick(QObject *Sender);
+    void Texto1Click(QObject *Sender);
+    void MnuIExportXMLClick(QObject *Sender);
+    void ExpExcelOnCalcFields(TDataSet &DataSet);
 
     // Colour of the status panels for the company in use.
     static QColor StatusPanelColor(bool ownCompany);
@@ -310,6 +316,8 @@ private:
     void BuildDataComponents();
     void WatchHint(QWidget *control);
     void EnlazarAyudaYColores();
+    void EnlazarExportaciones();
+    TDataSet &DatasetAExportar();
 
     void PrepararControles();
     void LeerSesion();
