@@ -17,6 +17,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/IniFiles.h"
+#include "platform/PrivateFiles.h"
 #include "platform/SecretFile.h"
 #include "rpc/ListenAddress.h"
 #include "rpc/RpcProtocol.h"
@@ -183,6 +184,7 @@ QSqlDatabase openDatabase(const Config &c, bool raw)
     }
     if (!raw)
         return Database::openEmbedded(c.sqliteFile);
+    CreatePrivateFile(c.sqliteFile);
     static int counter = 0;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
                                                 QStringLiteral("zelta-appserver-setup-%1").arg(++counter));
