@@ -7,6 +7,8 @@
 #include "platform/Exceptions.h"
 #include "rpc/WireConvert.h"
 
+#include <google/protobuf/stubs/logging.h>
+
 namespace {
 
 template <typename Message, typename Roundtrip>
@@ -32,6 +34,14 @@ void check(const uint8_t *data, size_t size, Roundtrip roundtrip)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    // Messages with text that is not UTF-8 are refused by the parser; its
+    // log line for each would bury the fuzzer's own output.
+    google::protobuf::SetLogHandler(nullptr);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
