@@ -31,6 +31,16 @@ QString temporaryNameFor(const QString &file)
          + kTemporarySuffix;
 }
 
+// The file a replacement writes: a symbolic link's target, so the link stays.
+QString writtenFile(const QString &file)
+{
+    const QFileInfo info(file);
+    if (!info.isSymLink())
+        return file;
+    const QString target = info.canonicalFilePath();
+    return target.isEmpty() ? file : target;
+}
+
 bool writeAll(int fd, const QByteArray &bytes)
 {
     const char *at = bytes.constData();
@@ -80,8 +90,9 @@ void CreatePrivateFile(const QString &file)
     ::close(fd);
 }
 
-void ReplaceFileContent(const QString &file, const QByteArray &bytes)
+void ReplaceFileContent(const QString &named, const QByteArray &bytes)
 {
+    const QString file = writtenFile(named);
     const QString temporary = temporaryNameFor(file);
     const QByteArray tempPath = QFile::encodeName(temporary);
     const int fd = ::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
@@ -97,9 +108,9 @@ void ReplaceFileContent(const QString &file, const QByteArray &bytes)
     throw EOutOfResources(QStringLiteral("No se pudo escribir el archivo %1: %2").arg(file, why));
 }
 
-void RemoveStaleTemporaries(const QString &file)
+void RemoveStaleTemporaries(const QString &named)
 {
-    const QFileInfo info(file);
+    const QFileInfo info(writtenFile(named));
     QDir dir = info.absoluteDir();
     const QString prefix = info.fileName() + QLatin1Char('.');
     const QStringList leftovers = dir.entryList({prefix + QStringLiteral("*") + kTemporarySuffix},

@@ -19,8 +19,9 @@ void CreatePrivateFile(const QString &file);
 // Replaces the file's content in one step: the bytes go to a temporary file
 // beside it ("<name>.<random>.tmp", owner-only), reach the disk, and the
 // temporary file is renamed over the file. Readers see the old content or the
-// new one, never a part; the file ends owner-only. EOutOfResources on failure
-// (the temporary file is removed).
+// new one, never a part; the file ends owner-only. A symbolic link stays: its
+// target is replaced. EOutOfResources on failure (the temporary file is
+// removed).
 void ReplaceFileContent(const QString &file, const QByteArray &bytes);
 
 // Removes the temporary files that replacements of `file` interrupted by a

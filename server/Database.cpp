@@ -43,7 +43,11 @@ QSqlDatabase openEmbedded(const QString &path)
     const QString file = path.isEmpty() ? embeddedPath() : path;
     // Owner-only from the start: SQLite gives its journal and WAL files the
     // permissions of the database file.
-    CreatePrivateFile(file);
+    try {
+        CreatePrivateFile(file);
+    } catch (const EOutOfResources &e) {
+        throw EDatabaseError(QStringLiteral("Cannot open the embedded database %1: %2").arg(file, e.message()));
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), uniqueName("zelta-sqlite"));
     db.setDatabaseName(file);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));

@@ -109,6 +109,24 @@ private slots:
         QCOMPARE(TIniFile(name).ReadString(QStringLiteral("Ayuda"), QStringLiteral("A")), QStringLiteral("1"));
     }
 
+    // A settings file that is a link to another place stays a link.
+    void linkedFileStaysLinked()
+    {
+        QVERIFY(QDir().mkpath(m_root));
+        const QString target = m_dir.filePath(QStringLiteral("shared-Textos.ini"));
+        const QString link = m_root + QStringLiteral("/Textos.ini");
+        QFile shared(target);
+        QVERIFY(shared.open(QIODevice::WriteOnly));
+        shared.write("[CORREO]\n");
+        shared.close();
+        QVERIFY(QFile::link(target, link));
+        TIniFile(link).WriteString(QStringLiteral("CORREO"), QStringLiteral("Puerto"), QStringLiteral("587"));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(shared.open(QIODevice::ReadOnly));
+        QCOMPARE(shared.readAll(), QByteArray("[CORREO]\nPuerto=587\n"));
+        QCOMPARE(QDir(m_root).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList(QStringLiteral("Textos.ini")));
+    }
+
     // A writer killed while it held the lock blocks no later write.
     void lockOfKilledWriterIsNoLock()
     {
