@@ -42,14 +42,17 @@ inline QStringList parts(const uint8_t *data, size_t size, int count)
 }
 
 // Sets ZELTA_ROOT to a fresh folder (in /dev/shm when there is one, so the
-// saves of the harness do not wait for a disk) and returns it.
+// saves of the harness do not wait for a disk) and returns it. The folder
+// goes when the fuzzer ends normally.
 inline QString useScratchRoot(const char *harness)
 {
+    static QString root;
     const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    const QString root = QStringLiteral("%1/zelta-fuzz-%2-%3").arg(base, QLatin1String(harness)).arg(getpid());
+    root = QStringLiteral("%1/zelta-fuzz-%2-%3").arg(base, QLatin1String(harness)).arg(getpid());
     QDir(root).removeRecursively();
     QDir().mkpath(root);
     qputenv("ZELTA_ROOT", QFile::encodeName(root));
+    std::atexit([] { QDir(root).removeRecursively(); });
     return root;
 }
 
