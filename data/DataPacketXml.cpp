@@ -111,6 +111,47 @@ Variant parseValue(const FieldDef &f, const QString &t)
 
 } // namespace
 
+namespace {
+
+// Whether a field's name can stand as an attribute of the ROW elements: a
+// letter or "_", then letters, digits, marks, "_", "-" and "." (an XML name
+// without a namespace prefix, as the reader takes it), other than RowState.
+bool isAttributeName(const QString &name)
+{
+    if (name.isEmpty() || name.compare(QLatin1String("RowState"), Qt::CaseInsensitive) == 0)
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        const bool plain = c.isLetter() || c == QLatin1Char('_')
+                        || (i > 0 && (c.isNumber() || c.isMark() || c == QLatin1Char('-') || c == QLatin1Char('.')));
+        if (!plain)
+            return false;
+    }
+    QXmlStreamReader probe(QStringLiteral("<R %1=\"\"/>").arg(name));
+    while (!probe.atEnd() && probe.readNext() != QXmlStreamReader::StartElement) {
+    }
+    return !probe.hasError() && probe.attributes().size() == 1 && probe.attributes().at(0).name() == name;
+}
+
+// A packet whose field names do not fit the format is refused before anything
+// is written: its rows could not be read back.
+void checkFieldNames(const std::vector<FieldDef> &fields)
+{
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (!isAttributeName(fields[i].name))
+            throw EDatabaseError(QStringLiteral("El campo '%1' no se puede guardar en un paquete XML: su nombre no es "
+                                                "un nombre XML. Dele en la consulta un alias de letras, dígitos y '_'.")
+                                     .arg(fields[i].name));
+        for (std::size_t j = 0; j < i; ++j)
+            if (fields[j].name.compare(fields[i].name, Qt::CaseInsensitive) == 0)
+                throw EDatabaseError(QStringLiteral("El campo '%1' no se puede guardar en un paquete XML: hay otro "
+                                                    "campo con el mismo nombre. Dele otro alias en la consulta.")
+                                         .arg(fields[i].name));
+    }
+}
+
+} // namespace
+
 void XmlTypeOf(TFieldType type, QString &fieldType, QString &subType)
 {
     subType.clear();
@@ -176,6 +217,7 @@ TFieldType FieldTypeOfXml(const QString &fieldType, const QString &subType)
 
 QByteArray WriteXmlPacket(const XmlPacket &packet)
 {
+    checkFieldNames(packet.fields);
     QByteArray out;
     QXmlStreamWriter w(&out);
     w.writeStartDocument(QStringLiteral("1.0"), true);
@@ -246,8 +288,8 @@ FieldDef readField(const QXmlStreamAttributes &attrs, const std::vector<FieldDef
     f.type = FieldTypeOfXml(attributeOf(attrs, "fieldtype"), attributeOf(attrs, "SUBTYPE"));
     if (f.name.isEmpty() || f.type == TFieldType::ftUnknown)
         refusePacket(QStringLiteral("el campo '%1' de tipo '%2' no se puede leer").arg(f.name, attributeOf(attrs, "fieldtype")));
-    if (isName(f.name, "RowState"))
-        refusePacket(QStringLiteral("un campo no puede llamarse '%1'").arg(f.name));
+    if (!isAttributeName(f.name))
+        refusePacket(QStringLiteral("el campo '%1' no tiene un nombre que sus filas puedan usar").arg(f.name));
     for (const FieldDef &other : earlier)
         if (other.name.compare(f.name, Qt::CaseInsensitive) == 0)
             refusePacket(QStringLiteral("el campo '%1' está declarado dos veces").arg(f.name));

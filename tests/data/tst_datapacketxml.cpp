@@ -51,6 +51,53 @@ private slots:
         QCOMPARE(WriteXmlPacket(ReadXmlPacket(WriteXmlPacket(p))), WriteXmlPacket(p));
     }
 
+    // Names that cannot be attributes of the rows are refused before a byte
+    // is written, so no unreadable packet is saved.
+    void writerRefusesFieldNames_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("blank") << QStringList{"ID", "COD SIND"} << "'COD SIND' no se puede guardar";
+        QTest::newRow("symbols") << QStringList{"COUNT(*)"} << "su nombre no es un nombre XML";
+        QTest::newRow("namespace prefix") << QStringList{"a:b"} << "'a:b'";
+        QTest::newRow("starts with a digit") << QStringList{"1A"} << "'1A'";
+        QTest::newRow("row state") << QStringList{"RowState"} << "'RowState'";
+        QTest::newRow("empty") << QStringList{""} << "''";
+        QTest::newRow("same name twice") << QStringList{"ID", "id"} << "hay otro campo con el mismo nombre";
+    }
+    void writerRefusesFieldNames()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, reason);
+        XmlPacket p;
+        for (const QString &name : names) {
+            FieldDef f;
+            f.name = name;
+            f.type = TFieldType::ftString;
+            p.fields.push_back(f);
+        }
+        p.rows.push_back({rsUnmodified, Row(names.size(), Variant(QStringLiteral("v")))});
+        try {
+            WriteXmlPacket(p);
+            QFAIL("the packet was written");
+        } catch (const EDatabaseError &e) {
+            QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+        }
+    }
+
+    void writerKeepsNamesOfOtherAlphabets()
+    {
+        XmlPacket p;
+        FieldDef f;
+        f.name = QStringLiteral("AÑO_CONTRATO.Ω-2");
+        f.type = TFieldType::ftString;
+        p.fields.push_back(f);
+        p.rows.push_back({rsUnmodified, Row{Variant(QStringLiteral("2024"))}});
+        const XmlPacket back = ReadXmlPacket(WriteXmlPacket(p));
+        QCOMPARE(back.fields[0].name, f.name);
+        QCOMPARE(back.rows[0].values[0].toString(), QStringLiteral("2024"));
+    }
+
     void refusesBrokenStructure_data()
     {
         QTest::addColumn<QByteArray>("xml");
@@ -87,6 +134,12 @@ private slots:
             << packet("<METADATA><FIELDS><FIELD attrname=\"S\" fieldtype=\"string\" WIDTH=\"ancho\"/></FIELDS>"
                       "</METADATA>")
             << "ancho 'ancho'";
+        QTest::newRow("field name no row can use")
+            << packet("<METADATA><FIELDS><FIELD attrname=\"COD SIND\" fieldtype=\"i4\"/></FIELDS></METADATA>")
+            << "'COD SIND' no tiene un nombre";
+        QTest::newRow("field named as the row state")
+            << packet("<METADATA><FIELDS><FIELD attrname=\"rowstate\" fieldtype=\"i4\"/></FIELDS></METADATA>")
+            << "'rowstate' no tiene un nombre";
         QTest::newRow("unknown field type")
             << packet("<METADATA><FIELDS><FIELD attrname=\"S\" fieldtype=\"xyz\"/></FIELDS></METADATA>")
             << "tipo 'xyz'";
