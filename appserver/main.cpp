@@ -117,8 +117,8 @@ Config parse(const QCoreApplication &app)
                                         QStringLiteral("Largest request accepted (64 MiB)."), QStringLiteral("bytes"));
     const QCommandLineOption idle(QStringLiteral("session-idle-seconds"),
                                   QStringLiteral("End sessions unused this long (3600)."), QStringLiteral("seconds"));
-    p.addOptions({listen, port, database, passwordFile, pgSchema, cert, key, insecure, createSchema, demo, large, setupOnly,
-                  maxRequest, idle});
+    p.addOptions({listen, port, database, passwordFile, pgSchema, cert, key, insecure, createSchema, demo, large,
+                  setupOnly, maxRequest, idle});
     p.process(app);
     if (!p.positionalArguments().isEmpty())
         throw Exception(QStringLiteral("Unexpected argument: %1").arg(p.positionalArguments().first()));
