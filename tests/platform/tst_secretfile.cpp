@@ -5,6 +5,9 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <thread>
+
 class TstSecretFile : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
@@ -57,6 +60,48 @@ private slots:
             QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
             QVERIFY(e.message().contains(QStringLiteral("Escriba la contraseña sola en la primera línea")));
         }
+    }
+
+    void deviceWithoutEndIsRefused()
+    {
+        try {
+            ReadSecretFile(QStringLiteral("/dev/zero"), QStringLiteral("archivo de contraseña"));
+            QFAIL("/dev/zero was read");
+        } catch (const Exception &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("pasa de 4096 bytes")), qPrintable(e.message()));
+        }
+    }
+
+    // A pipe gets its time to deliver the line, and no more.
+    void pipeWithoutWriterIsRefused()
+    {
+        const QString fifo = m_dir.filePath(QStringLiteral("sin-escritor"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        try {
+            ReadSecretFile(fifo, QStringLiteral("archivo de contraseña"), 200);
+            QFAIL("a pipe nobody writes was read");
+        } catch (const Exception &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("nadie escribe")), qPrintable(e.message()));
+        }
+    }
+
+    void pipeWithLateWriterIsRead()
+    {
+        const QString fifo = m_dir.filePath(QStringLiteral("con-escritor"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        std::thread writer([fifo] {
+            QThread::msleep(100);
+            QFile out(fifo);
+            if (out.open(QIODevice::WriteOnly)) {
+                out.write("cla");
+                out.flush();
+                QThread::msleep(50);
+                out.write("ve\nresto");
+            }
+        });
+        const QString secret = ReadSecretFile(fifo, QStringLiteral("archivo de contraseña"), 5000);
+        writer.join();
+        QCOMPARE(secret, QStringLiteral("clave"));
     }
 };
 
