@@ -5,15 +5,21 @@
 //   zelta-appserver [--listen 127.0.0.1] [--port 50431]
 //                   [--database sqlite:PATH | postgresql://user@host:port/db]
 //                   [--password-file FILE] [--pg-schema NAME]
-//                   [--cert server.pem --key server.key]
+//                   [--cert server.pem --key server.key | --insecure]
 //                   [--create-schema] [--demo] [--large N] [--setup-only]
 //
 // The PostgreSQL password never comes from the command line: libpq reads
 // PGPASSWORD or ~/.pgpass, or it is the first line of the password file
 // (--password-file, or PasswordFile in [Database] of appserver.ini).
+//
+// Without a certificate the daemon listens only on a loopback address: plain
+// text on an address other machines reach needs --insecure.
 
 #include "platform/Exceptions.h"
 #include "platform/IniFiles.h"
+#include "platform/PrivateFiles.h"
+#include "platform/SecretFile.h"
+#include "rpc/ListenAddress.h"
 #include "rpc/RpcProtocol.h"
 #include "rpc/RpcService.h"
 #include "server/AppServerCore.h"
@@ -44,7 +50,7 @@ struct Config {
     QString password;      // from the password file only
     QString pgSchema;
     QString certFile, keyFile;
-    bool createSchema = false, demo = false, setupOnly = false;
+    bool createSchema = false, demo = false, setupOnly = false, insecure = false;
     int large = 0;
     int maxRequestBytes = 64 << 20;
     int sessionIdleSeconds = 3600;
@@ -67,12 +73,6 @@ QByteArray readFile(const QString &name, const char *what)
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot read the %1 %2: %3").arg(QLatin1String(what), name, file.errorString()));
     return file.readAll();
-}
-
-QString firstLine(const QByteArray &content)
-{
-    const qsizetype end = content.indexOf('\n');
-    return QString::fromUtf8(end < 0 ? content : content.left(end)).trimmed();
 }
 
 Config parse(const QCoreApplication &app)
@@ -100,6 +100,9 @@ Config parse(const QCoreApplication &app)
                                   QStringLiteral("file"));
     const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("TLS private key (PEM)."),
                                  QStringLiteral("file"));
+    const QCommandLineOption insecure(QStringLiteral("insecure"),
+                                      QStringLiteral("Serve without TLS on an address other machines reach "
+                                                     "(passwords travel in clear)."));
     const QCommandLineOption createSchema(QStringLiteral("create-schema"),
                                           QStringLiteral("Create the tables when the database has none."));
     const QCommandLineOption demo(QStringLiteral("demo"),
@@ -114,8 +117,8 @@ Config parse(const QCoreApplication &app)
                                         QStringLiteral("Largest request accepted (64 MiB)."), QStringLiteral("bytes"));
     const QCommandLineOption idle(QStringLiteral("session-idle-seconds"),
                                   QStringLiteral("End sessions unused this long (3600)."), QStringLiteral("seconds"));
-    p.addOptions({listen, port, database, passwordFile, pgSchema, cert, key, createSchema, demo, large, setupOnly,
-                  maxRequest, idle});
+    p.addOptions({listen, port, database, passwordFile, pgSchema, cert, key, insecure, createSchema, demo, large,
+                  setupOnly, maxRequest, idle});
     p.process(app);
     if (!p.positionalArguments().isEmpty())
         throw Exception(QStringLiteral("Unexpected argument: %1").arg(p.positionalArguments().first()));
@@ -148,12 +151,18 @@ Config parse(const QCoreApplication &app)
     if (pwFile.isEmpty())
         pwFile = TIniFile(ServerSettings::fileName()).ReadString(QStringLiteral("Database"), QStringLiteral("PasswordFile"));
     if (!pwFile.isEmpty())
-        c.password = firstLine(readFile(pwFile, "password file"));
+        c.password = ReadSecretFile(pwFile, QStringLiteral("archivo de contraseña"));
     c.pgSchema = p.value(pgSchema);
     c.certFile = p.value(cert);
     c.keyFile = p.value(key);
     if (c.certFile.isEmpty() != c.keyFile.isEmpty())
         throw Exception(QStringLiteral("TLS needs both --cert and --key"));
+    c.insecure = p.isSet(insecure);
+    if (c.certFile.isEmpty() && !c.insecure && !IsLoopbackListen(c.listen))
+        throw Exception(QStringLiteral("No se escucha en %1 sin TLS: las contraseñas y las sesiones viajarían en claro "
+                                       "por la red. Dé el certificado y la clave (--cert y --key), escuche en "
+                                       "127.0.0.1, o añada --insecure si la red es de confianza.")
+                            .arg(c.listen));
     c.createSchema = p.isSet(createSchema);
     c.demo = p.isSet(demo);
     c.large = number(large, 1, 10000000, 0);
@@ -175,6 +184,7 @@ QSqlDatabase openDatabase(const Config &c, bool raw)
     }
     if (!raw)
         return Database::openEmbedded(c.sqliteFile);
+    CreatePrivateFile(c.sqliteFile);
     static int counter = 0;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
                                                 QStringLiteral("zelta-appserver-setup-%1").arg(++counter));
@@ -215,16 +225,18 @@ void setUp(const Config &c)
 
 int run(int argc, char **argv)
 {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zelta-appserver"));
+    // The options are read (the password file too, which may be a pipe that
+    // keeps it waiting) while a signal still ends the process.
+    const Config c = parse(app);
+
     // Every thread inherits the blocked signals; the main thread waits for them.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("zelta-appserver"));
-    const Config c = parse(app);
     setUp(c);
     if (c.setupOnly)
         return 0;

@@ -51,7 +51,8 @@ QTime parseTime(const QString &t)
 Variant parseValue(const FieldDef &f, const QString &t)
 {
     auto bad = [&]() -> Variant {
-        throw EDatabaseError(QStringLiteral("Invalid value '%1' for field '%2' in the data packet").arg(t, f.name));
+        throw EDatabaseError(
+            QStringLiteral("El paquete de datos no es válido: el valor '%1' del campo '%2' no se puede leer").arg(t, f.name));
     };
     bool ok = true;
     switch (f.type) {
@@ -105,6 +106,47 @@ Variant parseValue(const FieldDef &f, const QString &t)
     }
     default:
         return Variant(t);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Whether a field's name can stand as an attribute of the ROW elements: a
+// letter or "_", then letters, digits, marks, "_", "-" and "." (an XML name
+// without a namespace prefix, as the reader takes it), other than RowState.
+bool isAttributeName(const QString &name)
+{
+    if (name.isEmpty() || name.compare(QLatin1String("RowState"), Qt::CaseInsensitive) == 0)
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        const bool plain = c.isLetter() || c == QLatin1Char('_')
+                        || (i > 0 && (c.isNumber() || c.isMark() || c == QLatin1Char('-') || c == QLatin1Char('.')));
+        if (!plain)
+            return false;
+    }
+    QXmlStreamReader probe(QStringLiteral("<R %1=\"\"/>").arg(name));
+    while (!probe.atEnd() && probe.readNext() != QXmlStreamReader::StartElement) {
+    }
+    return !probe.hasError() && probe.attributes().size() == 1 && probe.attributes().at(0).name() == name;
+}
+
+// A packet whose field names do not fit the format is refused before anything
+// is written: its rows could not be read back.
+void checkFieldNames(const std::vector<FieldDef> &fields)
+{
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (!isAttributeName(fields[i].name))
+            throw EDatabaseError(QStringLiteral("El campo '%1' no se puede guardar en un paquete XML: su nombre no es "
+                                                "un nombre XML. Dele en la consulta un alias de letras, dígitos y '_'.")
+                                     .arg(fields[i].name));
+        for (std::size_t j = 0; j < i; ++j)
+            if (fields[j].name.compare(fields[i].name, Qt::CaseInsensitive) == 0)
+                throw EDatabaseError(QStringLiteral("El campo '%1' no se puede guardar en un paquete XML: hay otro "
+                                                    "campo con el mismo nombre. Dele otro alias en la consulta.")
+                                         .arg(fields[i].name));
     }
 }
 
@@ -175,6 +217,7 @@ TFieldType FieldTypeOfXml(const QString &fieldType, const QString &subType)
 
 QByteArray WriteXmlPacket(const XmlPacket &packet)
 {
+    checkFieldNames(packet.fields);
     QByteArray out;
     QXmlStreamWriter w(&out);
     w.writeStartDocument(QStringLiteral("1.0"), true);
@@ -218,57 +261,141 @@ QByteArray WriteXmlPacket(const XmlPacket &packet)
     return out;
 }
 
+namespace {
+
+[[noreturn]] void refusePacket(const QString &why)
+{
+    throw EDatabaseError(QStringLiteral("El paquete de datos no es válido: %1").arg(why));
+}
+
+bool isName(QStringView name, const char *expected)
+{
+    return name.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0;
+}
+
+QString attributeOf(const QXmlStreamAttributes &attrs, const char *key)
+{
+    for (const QXmlStreamAttribute &a : attrs)
+        if (isName(a.name(), key))
+            return a.value().toString();
+    return QString();
+}
+
+FieldDef readField(const QXmlStreamAttributes &attrs, const std::vector<FieldDef> &earlier)
+{
+    FieldDef f;
+    f.name = attributeOf(attrs, "attrname");
+    f.type = FieldTypeOfXml(attributeOf(attrs, "fieldtype"), attributeOf(attrs, "SUBTYPE"));
+    if (f.name.isEmpty() || f.type == TFieldType::ftUnknown)
+        refusePacket(QStringLiteral("el campo '%1' de tipo '%2' no se puede leer").arg(f.name, attributeOf(attrs, "fieldtype")));
+    if (!isAttributeName(f.name))
+        refusePacket(QStringLiteral("el campo '%1' no tiene un nombre que sus filas puedan usar").arg(f.name));
+    for (const FieldDef &other : earlier)
+        if (other.name.compare(f.name, Qt::CaseInsensitive) == 0)
+            refusePacket(QStringLiteral("el campo '%1' está declarado dos veces").arg(f.name));
+    const QString width = attributeOf(attrs, "WIDTH");
+    if (!width.isEmpty()) {
+        bool ok = false;
+        f.size = width.toInt(&ok);
+        if (!ok || f.size < 0)
+            refusePacket(QStringLiteral("el ancho '%1' del campo '%2' no es un número").arg(width, f.name));
+    }
+    f.required = isName(attributeOf(attrs, "required"), "true");
+    f.readOnly = isName(attributeOf(attrs, "readonly"), "true");
+    f.key = isName(attributeOf(attrs, "key"), "true");
+    return f;
+}
+
+XmlPacketRow readRow(const QXmlStreamAttributes &attrs, const std::vector<FieldDef> &fields)
+{
+    constexpr int kKnownStates = rsOriginal | rsDeleted | rsInserted | rsModified;
+    XmlPacketRow row;
+    row.values.resize(fields.size());
+    for (const QXmlStreamAttribute &a : attrs) {
+        if (isName(a.name(), "RowState")) {
+            bool ok = false;
+            row.rowState = a.value().toInt(&ok);
+            if (!ok || row.rowState < 0 || (row.rowState & ~kKnownStates) != 0)
+                refusePacket(QStringLiteral("el estado de fila '%1' no es válido").arg(a.value()));
+            continue;
+        }
+        std::size_t i = 0;
+        while (i < fields.size() && fields[i].name.compare(a.name(), Qt::CaseInsensitive) != 0)
+            ++i;
+        if (i == fields.size())
+            refusePacket(QStringLiteral("una fila trae el valor de '%1', que no es un campo del paquete").arg(a.name()));
+        row.values[i] = parseValue(fields[i], a.value().toString());
+    }
+    return row;
+}
+
+} // namespace
+
+// The packet's structure is checked as it is read: one DATAPACKET root holding
+// METADATA (with the FIELDS) before ROWDATA (with the ROWs), each once; FIELD
+// and ROW elements anywhere else are refused. Other elements (PARAMS and the
+// like) are passed over with what they hold.
 XmlPacket ReadXmlPacket(const QByteArray &xml)
 {
     XmlPacket packet;
     QXmlStreamReader r(xml);
-    bool sawPacket = false;
+    QStringList open; // the names of the elements around the reader, upper case
+    bool sawPacket = false, sawMetadata = false, sawFields = false, sawRowData = false;
+    auto inside = [&open](std::initializer_list<const char *> path) {
+        if (open.size() != qsizetype(path.size()))
+            return false;
+        qsizetype i = 0;
+        for (const char *name : path)
+            if (open.at(i++) != QLatin1String(name))
+                return false;
+        return true;
+    };
     while (!r.atEnd()) {
-        if (r.readNext() != QXmlStreamReader::StartElement)
+        const QXmlStreamReader::TokenType token = r.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            open.removeLast();
             continue;
-        const QStringView name = r.name();
-        const QXmlStreamAttributes attrs = r.attributes();
-        auto attr = [&](const char *key) {
-            for (const QXmlStreamAttribute &a : attrs)
-                if (a.name().compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
-                    return a.value().toString();
-            return QString();
-        };
-        if (name.compare(QLatin1String("DATAPACKET"), Qt::CaseInsensitive) == 0) {
-            sawPacket = true;
-        } else if (name.compare(QLatin1String("FIELD"), Qt::CaseInsensitive) == 0) {
-            FieldDef f;
-            f.name = attr("attrname");
-            f.type = FieldTypeOfXml(attr("fieldtype"), attr("SUBTYPE"));
-            if (f.name.isEmpty() || f.type == TFieldType::ftUnknown)
-                throw EDatabaseError(QStringLiteral("Invalid field '%1' of type '%2' in the data packet")
-                                         .arg(f.name, attr("fieldtype")));
-            f.size = attr("WIDTH").toInt();
-            f.required = attr("required").compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-            f.readOnly = attr("readonly").compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-            f.key = attr("key").compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-            packet.fields.push_back(f);
-        } else if (name.compare(QLatin1String("ROW"), Qt::CaseInsensitive) == 0) {
-            XmlPacketRow row;
-            row.values.resize(packet.fields.size());
-            for (const QXmlStreamAttribute &a : attrs) {
-                const QString key = a.name().toString();
-                if (key.compare(QLatin1String("RowState"), Qt::CaseInsensitive) == 0) {
-                    row.rowState = a.value().toInt();
-                    continue;
-                }
-                for (std::size_t i = 0; i < packet.fields.size(); ++i) {
-                    if (packet.fields[i].name.compare(key, Qt::CaseInsensitive) == 0) {
-                        row.values[i] = parseValue(packet.fields[i], a.value().toString());
-                        break;
-                    }
-                }
-            }
-            packet.rows.push_back(std::move(row));
         }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        const QString name = r.name().toString().toUpper();
+        if (open.isEmpty()) {
+            if (name != QLatin1String("DATAPACKET"))
+                refusePacket(QStringLiteral("empieza con <%1> y no con <DATAPACKET>").arg(r.name()));
+            sawPacket = true;
+        } else if (name == QLatin1String("DATAPACKET")) {
+            refusePacket(QStringLiteral("trae un DATAPACKET dentro de otro"));
+        } else if (name == QLatin1String("METADATA") && inside({"DATAPACKET"})) {
+            if (sawMetadata)
+                refusePacket(QStringLiteral("trae METADATA dos veces"));
+            if (sawRowData)
+                refusePacket(QStringLiteral("trae METADATA después de ROWDATA"));
+            sawMetadata = true;
+        } else if (name == QLatin1String("FIELDS") && inside({"DATAPACKET", "METADATA"})) {
+            if (sawFields)
+                refusePacket(QStringLiteral("trae FIELDS dos veces"));
+            sawFields = true;
+        } else if (name == QLatin1String("FIELD")) {
+            if (!inside({"DATAPACKET", "METADATA", "FIELDS"}))
+                refusePacket(sawRowData ? QStringLiteral("trae un FIELD después de las filas (ROWDATA)")
+                                        : QStringLiteral("trae un FIELD fuera de METADATA/FIELDS"));
+            packet.fields.push_back(readField(r.attributes(), packet.fields));
+        } else if (name == QLatin1String("ROWDATA") && inside({"DATAPACKET"})) {
+            if (sawRowData)
+                refusePacket(QStringLiteral("trae ROWDATA dos veces"));
+            if (!sawMetadata)
+                refusePacket(QStringLiteral("trae ROWDATA antes de METADATA"));
+            sawRowData = true;
+        } else if (name == QLatin1String("ROW")) {
+            if (!inside({"DATAPACKET", "ROWDATA"}))
+                refusePacket(QStringLiteral("trae un ROW fuera de ROWDATA"));
+            packet.rows.push_back(readRow(r.attributes(), packet.fields));
+        }
+        open << name;
     }
-    if (r.hasError() || !sawPacket)
-        throw EDatabaseError(QStringLiteral("The text is not a valid data packet: %1")
-                                 .arg(r.hasError() ? r.errorString() : QStringLiteral("no DATAPACKET element")));
+    if (r.hasError())
+        refusePacket(r.errorString());
+    if (!sawPacket)
+        refusePacket(QStringLiteral("no trae el elemento DATAPACKET"));
     return packet;
 }

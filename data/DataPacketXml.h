@@ -27,8 +27,14 @@ struct XmlPacket {
     std::vector<XmlPacketRow> rows;
 };
 
+// Raises EDatabaseError, writing nothing, when a field's name cannot be an XML
+// attribute name (blanks, symbols, a namespace prefix, RowState) or two
+// fields share a name: the rows could not be read back.
 QByteArray WriteXmlPacket(const XmlPacket &packet);
-// Raises EDatabaseError on a text that is not a data packet.
+// Raises EDatabaseError on a text that is not a data packet: not well-formed
+// XML, another root element, METADATA after ROWDATA, a FIELD or ROW outside
+// its list, a field declared twice, a row value of no declared field, a value
+// or row state that cannot be read.
 XmlPacket ReadXmlPacket(const QByteArray &xml);
 
 // The public type names: fieldtype and SUBTYPE attributes of a field type.

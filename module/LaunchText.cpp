@@ -16,40 +16,40 @@ QString RecortarBlancos(const QString &text)
 namespace {
 
 // Cuts the condition into tokens: words separated by blanks, or texts between
-// double quotes (blanks included).
-QStringList Tokens(QString rest)
+// double quotes (blanks included). One pass over the text: `at` only moves on.
+QStringList Tokens(const QString &condition)
 {
+    const QString text = RecortarBlancos(condition); // ends on a character that is not blank
+    const qsizetype end = text.size();
+    auto skipBlanks = [&text, end](qsizetype from) {
+        while (from < end && EsBlanco(text.at(from)))
+            ++from;
+        return from;
+    };
     QStringList tokens;
-    rest = RecortarBlancos(rest);
-    while (!rest.isEmpty()) {
-        if (rest.at(0) == QLatin1Char('"')) {
-            const qsizetype close = rest.indexOf(QLatin1Char('"'), 1);
+    qsizetype at = 0;
+    while (at < end) {
+        if (text.at(at) == QLatin1Char('"')) {
+            const qsizetype close = text.indexOf(QLatin1Char('"'), at + 1);
             if (close < 0) {
                 // An unclosed quote: an empty token, and scanning goes on after it.
                 tokens << QString();
-                rest = RecortarBlancos(rest.mid(1));
+                at = skipBlanks(at + 1);
                 continue;
             }
-            tokens << RecortarBlancos(rest.mid(1, close - 1));
-            rest = RecortarBlancos(rest.mid(close + 1));
+            tokens << RecortarBlancos(text.sliced(at + 1, close - at - 1));
+            at = skipBlanks(close + 1);
             continue;
         }
-        qsizetype i = 0;
-        while (i < rest.size() && rest.at(i) != QLatin1Char(' ') && rest.at(i) != QLatin1Char('"'))
+        qsizetype i = at;
+        while (i < end && text.at(i) != QLatin1Char(' ') && text.at(i) != QLatin1Char('"'))
             ++i;
-        if (i >= rest.size()) {
-            // The rest is one word.
-            tokens << RecortarBlancos(rest);
-            break;
-        }
-        if (rest.at(i) == QLatin1Char(' ')) {
-            tokens << RecortarBlancos(rest.left(i));
-            rest = RecortarBlancos(rest.mid(i));
-            continue;
-        }
-        // A quote inside a word ends the word; the quoted text follows it.
-        tokens << RecortarBlancos(rest.left(i));
-        rest = rest.mid(i);
+        tokens << RecortarBlancos(text.sliced(at, i - at));
+        if (i >= end)
+            break; // the rest was one word
+        // A space ends the word and the blanks after it go; a quote inside a
+        // word ends the word, and the quoted text follows it.
+        at = text.at(i) == QLatin1Char(' ') ? skipBlanks(i) : i;
     }
     return tokens;
 }
@@ -58,15 +58,12 @@ QStringList Tokens(QString rest)
 
 QString ExtraerCondicion(const QString &condition)
 {
-    const QStringList tokens = Tokens(condition);
-    // Walking from the last token to the first, every token that begins with
-    // AND replaces the result: the first one in reading order wins.
-    QString result;
-    for (qsizetype i = tokens.size() - 1; i >= 0; --i) {
-        if (tokens.at(i).toUpper().startsWith(QLatin1String("AND")))
-            result = tokens.at(i);
+    // The first token in reading order that begins with AND.
+    for (const QString &token : Tokens(condition)) {
+        if (token.toUpper().startsWith(QLatin1String("AND")))
+            return token;
     }
-    return result;
+    return QString();
 }
 
 VersionCliente SepararVersion(const QString &text)

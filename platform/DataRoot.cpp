@@ -1,6 +1,7 @@
 #include "platform/DataRoot.h"
 
 #include "platform/Exceptions.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -69,9 +70,7 @@ QString MapWindowsPath(const QString &windowsPath)
 
 void EnsureFolderOf(const QString &localFile)
 {
-    const QString folder = QFileInfo(localFile).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw EOutOfResources(QStringLiteral("Cannot create the folder %1").arg(folder));
+    CreatePrivateFolder(QFileInfo(localFile).absolutePath());
 }
 
 QString MapWindowsPathForWrite(const QString &windowsPath)

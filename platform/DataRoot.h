@@ -24,5 +24,6 @@ QString MapWindowsPath(const QString &windowsPath);
 QString MapWindowsPathForWrite(const QString &windowsPath);
 
 // Creates the folder that holds `localFile` (an absolute path below the data
-// root). EOutOfResources when it cannot be created.
+// root), owner-only like every folder made under the root (the root too).
+// EOutOfResources when it cannot be created.
 void EnsureFolderOf(const QString &localFile);

@@ -2,13 +2,13 @@
 
 #include "platform/DataRoot.h"
 #include "platform/Exceptions.h"
+#include "platform/FileLock.h"
+#include "platform/PrivateFiles.h"
 #include "platform/SysUtils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <optional>
@@ -108,10 +108,7 @@ void save(const QString &fileName, const IniText &t)
     QByteArray bytes = text.toUtf8();
     if (t.bom)
         bytes.prepend("\xEF\xBB\xBF");
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw EOutOfResources(
-            QStringLiteral("Cannot write the settings file %1: %2").arg(fileName, f.errorString()));
+    ReplaceFileContent(fileName, bytes);
 }
 
 // The lines [begin, end) of the first section of that name: begin is the
@@ -185,9 +182,13 @@ void modify(const QString &fileName, Change change)
     if (!absolute.startsWith(root + QLatin1Char('/')))
         throw Exception(QStringLiteral("The settings file %1 is outside the data folder %2").arg(fileName, root));
     EnsureFolderOf(absolute);
-    QLockFile lock(absolute + QStringLiteral(".lock"));
-    if (!lock.tryLock(5000))
-        throw EOutOfResources(QStringLiteral("The settings file %1 is locked by another program").arg(fileName));
+    const FileLock lock(absolute, 5000);
+    if (!lock.locked())
+        throw EOutOfResources(QStringLiteral("No se pudo guardar el archivo de configuración %1: %2. "
+                                             "Cierre los otros programas de Zelta e intente de nuevo.")
+                                  .arg(fileName, lock.error()));
+    // What a writer killed in the middle of a save left is no one's now.
+    RemoveStaleTemporaries(absolute);
     IniText t = load(absolute);
     if (change(t))
         save(absolute, t);

@@ -8,7 +8,9 @@
 // Files are UTF-8; a file that is not valid UTF-8 is read as Latin-1 (files
 // edited by hand). Every call reads the file again, so changes made by another
 // process are seen; writes go to a temporary file that replaces the old one,
-// under a lock file beside it. A missing file reads as empty.
+// under the writers' lock of the file (FileLock: it dies with its holder), and
+// first remove the temporary files of saves that were cut short. Written
+// files are owner-only (PrivateFiles.h). A missing file reads as empty.
 
 #include <QString>
 #include <QStringList>

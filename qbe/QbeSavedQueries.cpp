@@ -3,6 +3,7 @@
 #include "platform/DataRoot.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFiles.h"
+#include "platform/PrivateFiles.h"
 #include "qbe/QbeSql.h"
 
 #include <QDir>
@@ -57,8 +58,11 @@ void QbeSavedQueries::SetupConsultas()
 
 QString QbeSavedQueries::NuevaConsulta(const QList<QbeCriteriaRow> &rows, const QStringList &ordering)
 {
-    if (!QDir().mkpath(m_folder))
+    try {
+        CreatePrivateFolder(m_folder);
+    } catch (const EOutOfResources &) {
         throw EOutOfResources(QStringLiteral("No se pudo crear la carpeta de consultas [%1]").arg(m_folder));
+    }
     ++m_consultas;
     int number = m_consultas;
     while (QFile::exists(fileOf(QueryName(number))))
@@ -67,7 +71,7 @@ QString QbeSavedQueries::NuevaConsulta(const QList<QbeCriteriaRow> &rows, const 
     // The file exists even when there is nothing to write, so that the new
     // item can be loaded, deleted and is listed again next time.
     QFile file(fileOf(name));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw EOutOfResources(QStringLiteral("No se pudo crear la consulta [%1]").arg(file.fileName()));
     file.close();
     m_names << name;

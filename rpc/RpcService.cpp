@@ -387,6 +387,8 @@ int RpcService::start(const QString &address, const TlsIdentity &tls)
         credentials = grpc::InsecureServerCredentials();
     }
     grpc::ServerBuilder builder;
+    // A port another process listens on is refused, not shared with it.
+    builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, 0);
     builder.AddListeningPort(address.toStdString(), credentials, &d->boundPort);
     builder.RegisterService(d.get());
     builder.SetMaxReceiveMessageSize(d->options.maxRequestBytes);
@@ -394,7 +396,10 @@ int RpcService::start(const QString &address, const TlsIdentity &tls)
     d->server = builder.BuildAndStart();
     if (!d->server || d->boundPort == 0) {
         d->server.reset();
-        throw Exception(QStringLiteral("The application server cannot listen on %1").arg(address));
+        throw Exception(QStringLiteral("El servidor de aplicaciones no puede escuchar en %1: otro programa usa ese "
+                                       "puerto, o la dirección no es de esta máquina. Elija otro puerto o detenga "
+                                       "el programa que lo usa.")
+                            .arg(address));
     }
     {
         std::lock_guard lock(d->stopMutex);

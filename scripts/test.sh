@@ -11,3 +11,7 @@ trap 'bash "$root/scripts/pg-cluster.sh" stop "$pgdir"' EXIT
 eval "$pgenv"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j "${ZELTA_JOBS:-$(nproc)}" "$@"
+# The fuzzers, a short run each (ZELTA_FUZZ=0 leaves them out).
+if [ "${ZELTA_FUZZ:-1}" != 0 ]; then
+  bash "$root/scripts/fuzz.sh"
+fi

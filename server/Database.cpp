@@ -2,6 +2,7 @@
 
 #include "platform/DataRoot.h"
 #include "platform/Exceptions.h"
+#include "platform/PrivateFiles.h"
 #include "server/DemoData.h"
 #include "server/Schema.h"
 
@@ -46,7 +47,13 @@ QString embeddedPath()
 QSqlDatabase openEmbedded(const QString &path)
 {
     const QString file = path.isEmpty() ? embeddedPath() : path;
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    // Owner-only from the start: SQLite gives its journal and WAL files the
+    // permissions of the database file.
+    try {
+        CreatePrivateFile(file);
+    } catch (const EOutOfResources &e) {
+        throw EDatabaseError(QStringLiteral("Cannot open the embedded database %1: %2").arg(file, e.message()));
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), uniqueName("zelta-sqlite"));
     db.setDatabaseName(file);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));

@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "server/BatchInsert.h"
 #include "server/PasswordHash.h"
+#include "server/Schema.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -613,9 +614,18 @@ void generate(QSqlDatabase &db, const Options &options)
     if (!db.commit())
         throw EDatabaseError(db.lastError().text());
     // Fresh tables have no statistics; without them the planner joins the
-    // personnel tables badly.
+    // personnel tables badly. On PostgreSQL only the suite's own tables: a
+    // role that owns nothing else would get a warning for every table of the
+    // catalog. SQLite's ANALYZE covers the one file.
+    QString analyze = QStringLiteral("ANALYZE");
+    if (SqlDialect::engineOf(db) == Engine::Postgres) {
+        QStringList names;
+        for (const Schema::Table &t : Schema::tables())
+            names << t.name;
+        analyze += QLatin1Char(' ') + names.join(QStringLiteral(", "));
+    }
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("ANALYZE")))
+    if (!q.exec(analyze))
         throw EDatabaseError(q.lastError().text());
 }
 

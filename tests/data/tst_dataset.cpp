@@ -535,9 +535,11 @@ private slots:
 
     void dataSourceNotifications()
     {
+        // The log outlives the data source: its detaching from the dataset
+        // still reports a state change.
+        QStringList log;
         TClientDataSet ds;
         TDataSource src(&ds);
-        QStringList log;
         src.OnStateChange = [&log](TDataSource &s) { log << QString("state%1").arg(int(s.State())); };
         src.OnDataChange = [&log](TDataSource &, TField *f) { log << (f ? "field:" + f->FieldName() : QString("data")); };
         ds.SetData(samplePacket());
@@ -557,10 +559,10 @@ private slots:
 
     void disableControlsNests()
     {
+        int changes = 0; // outlives the data source, whose detaching reports a change
         TClientDataSet ds;
         ds.SetData(samplePacket());
         TDataSource src(&ds);
-        int changes = 0;
         src.OnDataChange = [&changes](TDataSource &, TField *) { ++changes; };
         ds.DisableControls();
         ds.DisableControls();

@@ -9,6 +9,8 @@ class TestLaunchText : public QObject {
 private slots:
     void condition_data();
     void condition();
+    void largeCondition_data();
+    void largeCondition();
     void version_data();
     void version();
     void numericText_data();
@@ -35,6 +37,27 @@ void TestLaunchText::condition_data()
 }
 
 void TestLaunchText::condition()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QCOMPARE(ExtraerCondicion(input), expected);
+}
+
+// Conditions of a megabyte: the words, quoted texts and unclosed quote a long
+// condition is made of, with the AND token at the far end.
+void TestLaunchText::largeCondition_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    const int n = 1 << 19; // 2 characters a piece: 1 MiB of text
+    QTest::newRow("many words") << QString("x ").repeated(n) + "\"AND A = 1\"" << "AND A = 1";
+    QTest::newRow("many blanks") << "X" + QString(" ").repeated(2 * n) + "and(b=2)" << "and(b=2)";
+    QTest::newRow("many quoted texts") << QString("\"\"").repeated(n) + "\"AND B\"" << "AND B";
+    QTest::newRow("quotes inside words") << QString("a\"").repeated(n) + " ANDZ" << "ANDZ";
+    QTest::newRow("unclosed quote before a long word") << "\"" + QString("y").repeated(2 * n) + " ANDW" << "ANDW";
+}
+
+void TestLaunchText::largeCondition()
 {
     QFETCH(QString, input);
     QFETCH(QString, expected);

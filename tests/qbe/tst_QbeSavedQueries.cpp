@@ -1,6 +1,8 @@
 // The saved queries of a screen: files, names, loading and the list rules.
 
 #include "TempRoot.h"
+
+#include <sys/stat.h>
 #include "platform/Exceptions.h"
 #include "platform/IniFiles.h"
 #include "qbe/QbeSavedQueries.h"
@@ -43,6 +45,7 @@ private slots:
     void listFromTheFolder();
     void saveAndLoad();
     void newQueryNeverMergesIntoAnExistingFile();
+    void savedQueriesAreOwnerOnly();
     void loadingRewritesPromptsOfAnotherFormat();
     void handWrittenFileLoads();
     void previousAndNext_data();
@@ -127,6 +130,31 @@ void TestQbeSavedQueries::saveAndLoad()
     loaded[1].condition = kFormat;
     QVERIFY(q.VisualizaConsulta(QStringLiteral("SQL002"), loaded, kFormat, QLatin1Char('/')).isEmpty());
     QCOMPARE(conditions(loaded), (QStringList{"", "", ""}));
+}
+
+// Under the usual umask: the query folders and files, empty or written, are
+// the user's alone.
+void TestQbeSavedQueries::savedQueriesAreOwnerOnly()
+{
+    TempRoot root;
+    const mode_t umaskBefore = ::umask(022);
+    QbeSavedQueries q(QbeSavedQueries::FolderFor(kScreen));
+    q.SetupConsultas();
+    QList<QbeCriteriaRow> rows = grid();
+    rows[0].condition = QStringLiteral("A%");
+    const QString written = q.NuevaConsulta(rows, {QStringLiteral("NOM_SIND - ASC")});
+    const QString empty = q.NuevaConsulta(grid(), {});
+    ::umask(umaskBefore);
+    const auto mode = [&root](const QString &relative) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(root.path() + QLatin1Char('/') + relative).constData(), &st) == 0
+                   ? int(st.st_mode & 07777)
+                   : -1;
+    };
+    QCOMPARE(mode(QStringLiteral("Consultas")), 0700);
+    QCOMPARE(mode(QStringLiteral("Consultas/TFrmBpSindi")), 0700);
+    QCOMPARE(mode(QStringLiteral("Consultas/TFrmBpSindi/") + written + QStringLiteral(".zqb")), 0600);
+    QCOMPARE(mode(QStringLiteral("Consultas/TFrmBpSindi/") + empty + QStringLiteral(".zqb")), 0600);
 }
 
 void TestQbeSavedQueries::newQueryNeverMergesIntoAnExistingFile()

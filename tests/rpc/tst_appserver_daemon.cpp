@@ -1,6 +1,7 @@
 // zelta-appserver as a process on 127.0.0.1: TLS from its certificate and
 // key, the module's connection reaching it, a stop between a post and its
-// apply, refusal of bad options, and its log without values.
+// apply, refusal of bad options (plain text on the network, a port in use, a
+// password file without end), and its log without values.
 
 #include "RpcFixture.h"
 
@@ -10,6 +11,8 @@
 #include "rpc/RemoteTransport.h"
 #include "server/LocalComponent.h"
 #include "TempRoot.h"
+
+#include <sys/stat.h>
 
 using namespace RpcFixture;
 
@@ -109,6 +112,25 @@ private slots:
         QTest::newRow("password in the URL")
             << QStringList{QStringLiteral("--database"), QStringLiteral("postgresql://u:secreto@127.0.0.1:1/db")}
             << "must not carry a password";
+        QTest::newRow("plain text on every interface")
+            << QStringList{QStringLiteral("--listen"), QStringLiteral("0.0.0.0")} << "No se escucha en 0.0.0.0 sin TLS";
+        QTest::newRow("plain text on every IPv6 interface")
+            << QStringList{QStringLiteral("--listen"), QStringLiteral("::")} << "añada --insecure";
+        QTest::newRow("plain text on a host name")
+            << QStringList{QStringLiteral("--listen"), QStringLiteral("appserver.example")} << "--cert y --key";
+        // --insecure passes the check; the address is none of this machine's,
+        // so nothing listens on the network even for a moment.
+        QTest::newRow("insecure on purpose, address not here")
+            << QStringList{QStringLiteral("--listen"), QStringLiteral("192.0.2.1"), QStringLiteral("--insecure"),
+                           QStringLiteral("--database"), QStringLiteral("sqlite:") + m_dir.filePath("zelta.db")}
+            << "no puede escuchar en 192.0.2.1";
+        QTest::newRow("password file without end")
+            << QStringList{QStringLiteral("--database"), QStringLiteral("postgresql://u@127.0.0.1:1/db"),
+                           QStringLiteral("--password-file"), QStringLiteral("/dev/zero")}
+            << "primera línea pasa de 4096 bytes";
+        QTest::newRow("password file missing")
+            << QStringList{QStringLiteral("--password-file"), m_dir.filePath("no-such-file")}
+            << "No se puede abrir el archivo de contraseña";
     }
     void badOptionsAreRefused()
     {
@@ -121,6 +143,56 @@ private slots:
         const QString err = QString::fromLocal8Bit(p.readAllStandardError());
         QVERIFY2(err.contains(message), qPrintable(err));
         QVERIFY(p.readAllStandardOutput().isEmpty());
+    }
+
+    // A second daemon on the port of the first one stops at start; the first
+    // one goes on serving its clients.
+    void portInUseIsRefused()
+    {
+        QVERIFY(m_daemon.running());
+        QStringList args = daemonArgs();
+        args << QStringLiteral("--port") << QString::number(m_daemon.port());
+        QProcess second;
+        second.start(QCoreApplication::applicationDirPath() + QStringLiteral("/zelta-appserver"), args);
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitCode(), 1);
+        const QString err = QString::fromLocal8Bit(second.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("otro programa usa ese puerto")), qPrintable(err));
+        QVERIFY(second.readAllStandardOutput().isEmpty());
+        SDCOMConnection conn;
+        conn.SetServerName(QString::fromLatin1(LocalComponent::kRemoteProgId));
+        conn.SetComputerName(m_daemon.computerName());
+        conn.Open();
+        QCOMPARE(login(conn.AppServer(), QStringLiteral("ADMIN"), DemoData::demoPassword()), 0);
+    }
+
+    // A password file that is a pipe nobody writes keeps the daemon waiting
+    // at start, but a stop signal still ends it.
+    void passwordPipeWaitStops()
+    {
+        const QString fifo = m_dir.filePath(QStringLiteral("password.fifo"));
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QProcess p;
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/zelta-appserver"),
+                {QStringLiteral("--database"), QStringLiteral("postgresql://u@127.0.0.1:1/db"),
+                 QStringLiteral("--password-file"), fifo});
+        QVERIFY(p.waitForStarted(10000));
+        QVERIFY(!p.waitForFinished(300)); // waiting for a writer
+        p.terminate();
+        QVERIFY(p.waitForFinished(5000));
+        QCOMPARE(p.exitStatus(), QProcess::CrashExit); // ended by the signal
+    }
+
+    // A loopback address starts without a certificate.
+    void plainOnLoopbackStarts()
+    {
+        Daemon plain;
+        const QString error = plain.start({QStringLiteral("--database"),
+                                           QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("zelta.db")),
+                                           QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
+                                           QStringLiteral("--port"), QStringLiteral("0")});
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        plain.stop();
     }
 
     void cleanupTestCase()

@@ -1,6 +1,8 @@
 // The column table, the SQLite guards that keep values to what PostgreSQL
 // accepts, password hashing, statement scanning and opening the databases.
 #include "TempRoot.h"
+
+#include <sys/stat.h>
 #include "platform/Exceptions.h"
 #include "server/Database.h"
 #include "server/DemoData.h"
@@ -283,15 +285,25 @@ private slots:
     }
 
     // The embedded file is created under the data root with the demo data,
-    // once; every open has its own connection.
+    // once, owner-only with its journal files whatever the umask; every open
+    // has its own connection.
     void embeddedDatabase()
     {
         TempRoot root;
+        const mode_t umaskBefore = ::umask(022);
         const QString path = Database::embeddedPath();
         QCOMPARE(path, root.path() + QStringLiteral("/zdblocal/zelta.db"));
         QVERIFY(!QFileInfo::exists(path));
         QSqlDatabase a = Database::openEmbedded();
+        ::umask(umaskBefore);
         QVERIFY(QFileInfo::exists(path));
+        const auto mode = [](const QString &file) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+        };
+        QCOMPARE(mode(root.path() + QStringLiteral("/zdblocal")), 0700);
+        for (const QString &file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")})
+            QCOMPARE(mode(file), 0600);
         QSqlDatabase b = Database::openEmbedded();
         QVERIFY(a.connectionName() != b.connectionName());
         QVERIFY(!Database::ensureDemoDatabase(b)); // already there
