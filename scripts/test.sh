@@ -4,6 +4,11 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/scripts/build.sh"
 build=${ZELTA_BUILD_DIR:-$root/build}
+# The fuzzers first, a short run each (ZELTA_FUZZ=0 leaves them out), so that
+# the test run's summary is what the script ends with.
+if [ "${ZELTA_FUZZ:-1}" != 0 ]; then
+  bash "$root/scripts/fuzz.sh"
+fi
 pgdir=$(mktemp -d /tmp/zelta-pg.XXXXXX)
 # A cluster that does not start ends the run, its folder and logs kept.
 pgenv=$(bash "$root/scripts/pg-cluster.sh" start "$pgdir")
@@ -11,7 +16,3 @@ trap 'bash "$root/scripts/pg-cluster.sh" stop "$pgdir"' EXIT
 eval "$pgenv"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j "${ZELTA_JOBS:-$(nproc)}" "$@"
-# The fuzzers, a short run each (ZELTA_FUZZ=0 leaves them out).
-if [ "${ZELTA_FUZZ:-1}" != 0 ]; then
-  bash "$root/scripts/fuzz.sh"
-fi
