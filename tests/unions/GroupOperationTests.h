@@ -522,6 +522,35 @@ private slots:
         grab(&caja, QStringLiteral("group-update-failure-report"));
     }
 
+    // The second union was changed by someone else: the first is deleted,
+    // the run stops at the second, which stays on the server and on the
+    // screen, and the report names it.
+    void recordByRecordDeleteStopsAtARejectedRecord()
+    {
+        seleccionar(QStringLiteral(" AND RMT_SIND BETWEEN 901 AND 903"));
+        QList<int> orden;
+        for (sindi().First(); !sindi().Eof(); sindi().Next())
+            orden << sindi().FieldByName(QStringLiteral("RMT_SIND")).AsInteger();
+        QCOMPARE(orden.size(), 3);
+        sql(QStringLiteral("UPDATE BP_SINDI SET DIR_SIND = 'Otra' WHERE COD_EMPR = 1 AND RMT_SIND = %1").arg(orden[1]));
+        ScopedScriptedPrompt prompt;
+        prompt->expectQuestion(mbOK, QStringLiteral("Realmente Desea Borrar Toda La Selección ?"));
+        prompt->expectQuestion(mbOK, QStringLiteral("Eliminar Registro ?"));
+        prompt->expectQuestion(mbOK, QStringLiteral("Eliminar Registro ?"));
+        prompt->expectMessage(mbOK, QStringLiteral("No se pudo eliminar el registro 2"));
+        form().LogRegistro1->trigger();
+        const QString informe = prompt->last().text;
+        QVERIFY2(informe.startsWith(QLatin1String("Borrado en grupo detenido: 1 de 3 registros eliminados.")),
+                 qPrintable(informe));
+        QVERIFY2(informe.contains(QStringLiteral("(Empresa = 1, Código = %1)").arg(orden[1])), qPrintable(informe));
+        QCOMPARE(filas(QStringLiteral("BP_SINDI"), 1, orden[0]), 0);
+        QCOMPARE(filas(QStringLiteral("BP_SINDI"), 1, orden[1]), 1);
+        QCOMPARE(filas(QStringLiteral("BP_SINDI"), 1, orden[2]), 1);
+        QCOMPARE(sindi().RecordCount(), 2);
+        QCOMPARE(sindi().ChangeCount(), 0);
+        QVERIFY(sindi().Locate(QStringLiteral("RMT_SIND"), Variant(orden[1])));
+    }
+
     // Every delete asks "Eliminar Registro ?"; refusing the third ends the run
     // with the two deleted before it, and the report says so.
     void recordByRecordDeleteAsksForEachRecord()
