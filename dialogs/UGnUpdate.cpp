@@ -154,9 +154,13 @@ void TFrmGnUpdate::BtnSiClick()
     // Leaving the grid ends the cell being edited, so its text counts.
     EdtCampos->setFocus();
     if (const QModelIndex actual = StrngGrdUpdate->currentIndex(); actual.isValid()) {
-        // Moving off the cell hands an open editor's text to the grid.
+        // Moving off the cell hands an open editor's text to the grid; coming
+        // back opens no new editor.
+        const QAbstractItemView::EditTriggers triggers = StrngGrdUpdate->editTriggers();
+        StrngGrdUpdate->setEditTriggers(QAbstractItemView::NoEditTriggers);
         StrngGrdUpdate->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         StrngGrdUpdate->selectionModel()->setCurrentIndex(actual, QItemSelectionModel::NoUpdate);
+        StrngGrdUpdate->setEditTriggers(triggers);
     }
     const TListaCampos campos = Campos();
     const QString cambios = GroupUpdateText::TextoCambios(campos);
