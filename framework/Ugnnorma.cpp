@@ -154,6 +154,7 @@ TfrmFormaMaestro::TfrmFormaMaestro(QWidget *parent) : QWidget(parent), m_cursorA
     ConectarOperacionesRegistro();
     ConectarFiltros();
     EnlazarExportaciones();
+    ConectarOperacionesGrupo();
     qApp->installEventFilter(this);
 }
 
@@ -742,9 +743,8 @@ void TfrmFormaMaestro::FormCreate(QObject *)
             action->setIcon(FormPicture(QLatin1String(picture)));
         // 25. Dynamic menu items.
         CrearMenusDinamicos();
-        // 26. The updatable fields are listed by the group-update dialog once
-        // it is part of the build; until then the list stays empty.
-        ReiniciarCursor();
+        // 26. The fields a group update may change.
+        ListarCamposActualizables();
         // 27. Grid popup.
         LlenarPopupGrilla();
         // 28. Audit-date filter controls.

@@ -18,6 +18,7 @@
 #include "data/USClientDataSet.h"
 #include "data/USDCOMConnection.h"
 #include "data/ZDatasetLog.h"
+#include "dialogs/GroupUpdateText.h"
 #include "framework/LoginRequest.h"
 #include "framework/ProfileString.h"
 #include "platform/MasterFormSizing.h"
@@ -177,8 +178,9 @@ public:
     Variant FWFRegExis, FWFCodEmpl, FCodProc, FCasCont, FCodFluj, FWFNewCasCont;
     bool FWFVerFile = false, FWFLecFile = false, FWFCarFile = false, FWFEliFile = false;
     bool GBoUseWorkFlowW = false;
-    // Updatable fields of the main dataset.
-    QStringList Lista;
+    // Updatable fields of the main dataset, listed at show time by the
+    // group-update dialog.
+    TListaCampos Lista;
     std::vector<TBeforePostEntry> ListaBeforePost;
     // True from show time until the first query has built the dynamic submenus.
     bool Bandera = false;
@@ -273,6 +275,14 @@ public:
     // the form was shown.
     std::function<void()> ConstruirSubmenusDinamicos;
 
+    // --- group delete and group update (GroupOperations.cpp) -------------------
+    void LogRegistro1Click(QObject *Sender);
+    void LogGeneral1Click(QObject *Sender);
+    void LogRegistro2Click(QObject *Sender);
+    void LogGeneral2Click(QObject *Sender);
+    // The delete statement for the main dataset's query, as its lines.
+    void GenerarSqlBorrado(QStringList &L);
+
     // --- filters (SavedFilters.cpp, AuditDateFilter.cpp) ----------------------------
     void TBtnFiltroClick(QObject *Sender);
     void PpFiltroPopup(QObject *Sender);
@@ -337,6 +347,13 @@ private:
     void CrearFiltroFecha();
     void ConectarOperacionesRegistro();
     void ConectarFiltros();
+    void ConectarOperacionesGrupo();
+    void ListarCamposActualizables();
+    // EjecutarSQL with the statement (and its parameter's value): the status,
+    // and the server's error text in `error`.
+    int EjecutarSentenciaGrupo(const VariantArray &sentencias, QString &error);
+    // The group operation's row in GN_LOGBO; a row that cannot be written is let go.
+    void RegistrarOperacionGrupo(const QString &sentencia, const QString &operacion);
     void AplicarReglaEdicion(const TDataSet &DataSet);
     // The application server's date and time.
     QDateTime HoraServidor();

@@ -1,6 +1,7 @@
 #include "server/Methods.h"
 
 #include "platform/Exceptions.h"
+#include "server/GroupStatement.h"
 #include "server/Providers.h"
 #include "server/ServerSql.h"
 
@@ -101,7 +102,16 @@ Variant ejecutarSQL(Context &ctx, VariantArray &args)
         args[2] = refused;
         return 1;
     }
-    const ServerSql::ExecResult r = ServerSql::executeStatements(ctx.db, toQVariants(statements));
+    // A group statement changes only rows of the session's companies, and a
+    // delete takes the rows each deleted row owns.
+    QVariantList planned;
+    try {
+        planned = GroupStatement::expandAll(toQVariants(statements), GroupStatement::companiesOf(ctx.db, ctx.session));
+    } catch (const Exception &e) {
+        args[2] = e.message();
+        return 1;
+    }
+    const ServerSql::ExecResult r = ServerSql::executeStatements(ctx.db, planned);
     args[2] = r.message;
     return r.status;
 }
