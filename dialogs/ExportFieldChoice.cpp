@@ -20,7 +20,7 @@ bool CampoElegible(const TCampoOfrecido &campo, const QString &tipoUsuario, TDes
     return true;
 }
 
-void MoverSeleccionados(TListaCampos &origen, TListaCampos &destino, QList<int> seleccion)
+void MoverSeleccionados(TListaExportable &origen, TListaExportable &destino, QList<int> seleccion)
 {
     std::sort(seleccion.begin(), seleccion.end());
     seleccion.erase(std::unique(seleccion.begin(), seleccion.end()), seleccion.end());
@@ -39,7 +39,7 @@ void MoverSeleccionados(TListaCampos &origen, TListaCampos &destino, QList<int> 
     }
 }
 
-void MoverTodos(TListaCampos &origen, TListaCampos &destino)
+void MoverTodos(TListaExportable &origen, TListaExportable &destino)
 {
     destino.Textos += origen.Textos;
     destino.Codigos += origen.Codigos;

@@ -23,12 +23,12 @@ struct TCampoOfrecido {
 bool CampoElegible(const TCampoOfrecido &campo, const QString &tipoUsuario, TDestinoExportacion destino);
 
 // Texts and codes of a list, in the same order.
-struct TListaCampos {
+struct TListaExportable {
     QStringList Textos;
     QStringList Codigos;
 };
 
 // Moves the items at `seleccion` (in list order, whatever order they are
 // given in) to the end of `destino`, removing them from `origen`.
-void MoverSeleccionados(TListaCampos &origen, TListaCampos &destino, QList<int> seleccion);
-void MoverTodos(TListaCampos &origen, TListaCampos &destino);
+void MoverSeleccionados(TListaExportable &origen, TListaExportable &destino, QList<int> seleccion);
+void MoverTodos(TListaExportable &origen, TListaExportable &destino);

@@ -108,12 +108,12 @@ TFrmExcelex::TFrmExcelex(QWidget *owner)
     ZAccessExport1 = new TZAccessExport(this);
 }
 
-TListaCampos TFrmExcelex::Lista(const TZsListCodigo *lista)
+TListaExportable TFrmExcelex::Lista(const TZsListCodigo *lista)
 {
     return {lista->Items(), lista->Codigos()};
 }
 
-void TFrmExcelex::Poner(TZsListCodigo *lista, const TListaCampos &campos)
+void TFrmExcelex::Poner(TZsListCodigo *lista, const TListaExportable &campos)
 {
     lista->SetItems(campos.Textos);
     lista->SetCodigos(campos.Codigos);
@@ -121,8 +121,8 @@ void TFrmExcelex::Poner(TZsListCodigo *lista, const TListaCampos &campos)
 
 void TFrmExcelex::Mover(TZsListCodigo *origen, TZsListCodigo *destino, bool todos)
 {
-    TListaCampos de = Lista(origen);
-    TListaCampos a = Lista(destino);
+    TListaExportable de = Lista(origen);
+    TListaExportable a = Lista(destino);
     if (todos)
         MoverTodos(de, a);
     else
@@ -140,7 +140,7 @@ bool TFrmExcelex::Elegir(TDataSet &ds, const QString &tipoUsuario, TDestinoExpor
 {
     setWindowTitle(titulo);
     FUsuario = tipoUsuario;
-    TListaCampos disponibles;
+    TListaExportable disponibles;
     for (int i = 0; i < ds.FieldCount(); ++i) {
         const TField &f = ds.Field(i);
         if (CampoElegible({f.FieldName(), f.DataType(), f.FieldKind(), f.Visible()}, FUsuario, destino)) {

@@ -55,7 +55,7 @@ public:
 private:
     // Fills the available list; true when the user accepted the choice.
     bool Elegir(TDataSet &ds, const QString &tipoUsuario, TDestinoExportacion destino, const QString &titulo);
-    static TListaCampos Lista(const TZsListCodigo *lista);
-    static void Poner(TZsListCodigo *lista, const TListaCampos &campos);
+    static TListaExportable Lista(const TZsListCodigo *lista);
+    static void Poner(TZsListCodigo *lista, const TListaExportable &campos);
     void Mover(TZsListCodigo *origen, TZsListCodigo *destino, bool todos);
 };

@@ -116,8 +116,8 @@ void TestFrmExcelex::eligibleFields()
 
 void TestFrmExcelex::movingItems()
 {
-    TListaCampos a{{"Uno", "Dos", "Tres", "Cuatro"}, {"C1", "C2", "C3", "C4"}};
-    TListaCampos b{{"Cero"}, {"C0"}};
+    TListaExportable a{{"Uno", "Dos", "Tres", "Cuatro"}, {"C1", "C2", "C3", "C4"}};
+    TListaExportable b{{"Cero"}, {"C0"}};
     // Selected items go in list order, whatever order they were marked in.
     MoverSeleccionados(a, b, {3, 1});
     QCOMPARE(a.Textos, (QStringList{"Uno", "Tres"}));
