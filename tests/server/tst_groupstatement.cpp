@@ -75,10 +75,14 @@ private slots:
         QStringList tables;
         for (const QString &t : s)
             tables << t.section(QLatin1Char(' '), 2, 2);
-        QCOMPARE(tables, (QStringList{"BP_SINDO", "BP_SINDL", "BP_SINDS", "BP_SINDR", "BP_SINDA", "BP_SINDC",
-                                      "BP_SINDN", "BP_SINDE", "BP_SINDV", "BP_SINDI"}));
-        QVERIFY(s.at(2).contains(QLatin1String("EXISTS (SELECT 1 FROM BP_SINDR WHERE")));
-        QVERIFY(s.at(2).contains(QLatin1String("EXISTS (SELECT 1 FROM BP_SINDI WHERE BP_SINDI.COD_EMPR = "
+        // Rows that name others go before the rows they name: directors
+        // before their period and position, associates and sections before
+        // their branch.
+        QCOMPARE(tables, (QStringList{"BP_SINDO", "BP_SINDL", "BP_SINDN", "BP_SINDE", "BP_SINDV", "BP_SINDA",
+                                      "BP_SINDC", "BP_SINDS", "BP_SINDR", "BP_SINDI"}));
+        const QString sections = s.at(tables.indexOf(QStringLiteral("BP_SINDS")));
+        QVERIFY(sections.contains(QLatin1String("EXISTS (SELECT 1 FROM BP_SINDR WHERE")));
+        QVERIFY(sections.contains(QLatin1String("EXISTS (SELECT 1 FROM BP_SINDI WHERE BP_SINDI.COD_EMPR = "
                                                "BP_SINDR.COD_EMPR AND BP_SINDI.RMT_SIND = BP_SINDR.RMT_SIND AND (\n"
                                                "NOM_SIND = 'x'\n) AND BP_SINDI.COD_EMPR = 1))")));
     }

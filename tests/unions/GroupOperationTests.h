@@ -56,8 +56,9 @@ private:
 
     static const QStringList &tablasDeSindicato()
     {
-        static const QStringList t{"BP_SINDI", "BP_SINDO", "BP_SINDL", "BP_SINDR", "BP_SINDS",
-                                   "BP_SINDA", "BP_SINDC", "BP_SINDV", "BP_SINDN", "BP_SINDE"};
+        // Rows that name others first, so that no reference blocks a delete.
+        static const QStringList t{"BP_SINDO", "BP_SINDL", "BP_SINDN", "BP_SINDE", "BP_SINDV",
+                                   "BP_SINDA", "BP_SINDC", "BP_SINDS", "BP_SINDR", "BP_SINDI"};
         return t;
     }
 
@@ -103,24 +104,35 @@ private:
     {
         const QString audit = QStringLiteral("ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_SIND");
         const QString head = QStringLiteral("'ADMIN', '2024-05-02 09:00:00', 'A', %1, %2").arg(empresa).arg(sindicato);
-        auto insert = [&](const char *table, const char *columns, const char *values) {
+        auto insert = [&](const char *table, const char *columns, const QString &values) {
             sql(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (%4, %5)")
-                    .arg(QLatin1String(table), audit, QLatin1String(columns), head, QLatin1String(values)));
+                    .arg(QLatin1String(table), audit, QLatin1String(columns), head, values));
         };
         insert("BP_SINDI", "TIP_ENTI, COD_ENTI, DIR_SIND, CIU_SIND",
-               qPrintable(QStringLiteral("'SIN', %1, 'Calle 1', 'Cali'").arg(sindicato - 890)));
+               QStringLiteral("'SIN', %1, 'Calle 1', 'Cali'").arg(sindicato - 890));
         if (!conDetalle)
             return;
-        insert("BP_SINDO", "SIN_OBJE", "'Objetivos'");
-        insert("BP_SINDL", "SIN_LOGO", "NULL");
-        insert("BP_SINDR", "RMT_REGI, NOM_REGI", "1, 'Regional Norte'");
-        insert("BP_SINDS", "RMT_REGI, COD_ARBO, IDE_ARBO, RMT_NIVE", "1, 1, 'OR', 10");
-        insert("BP_SINDA", "RMT_REGI, COD_EMPL, NRO_CONT, EST_VIGE", "1, 1001.0, '1', 'A'");
-        insert("BP_SINDC", "RMT_CARG, NOM_CARG", "1, 'Presidente'");
-        insert("BP_SINDV", "RMT_VIGE, FEC_INIC, FEC_FINA, EST_VIGE", "1, '2023-01-01', '2026-12-31', 'A'");
+        // The rows name real employees, contracts and tree nodes of the
+        // company: the database keeps those references whole.
+        QSqlQuery empleados = sql(QStringLiteral("SELECT COD_EMPL FROM NM_CONTR WHERE COD_EMPR = %1 AND NRO_CONT = '1' "
+                                                 "ORDER BY COD_EMPL").arg(empresa));
+        QVERIFY(empleados.next());
+        const QString primero = empleados.value(0).toString();
+        QVERIFY(empleados.next());
+        const QString segundo = empleados.value(0).toString();
+        const QString nodo = scalar(QStringLiteral("SELECT MIN(RMT_ANIV) FROM GN_ANIVE WHERE COD_EMPR = %1 AND "
+                                                   "COD_ARBO = 1 AND IDE_ARBO = 'OR'").arg(empresa)).toString();
+        QVERIFY(!nodo.isEmpty());
+        insert("BP_SINDO", "SIN_OBJE", QStringLiteral("'Objetivos'"));
+        insert("BP_SINDL", "SIN_LOGO", QStringLiteral("NULL"));
+        insert("BP_SINDR", "RMT_REGI, NOM_REGI", QStringLiteral("1, 'Regional Norte'"));
+        insert("BP_SINDS", "RMT_REGI, COD_ARBO, IDE_ARBO, RMT_NIVE", QStringLiteral("1, 1, 'OR', %1").arg(nodo));
+        insert("BP_SINDA", "RMT_REGI, COD_EMPL, NRO_CONT, EST_VIGE", QStringLiteral("1, %1, '1', 'A'").arg(primero));
+        insert("BP_SINDC", "RMT_CARG, NOM_CARG", QStringLiteral("1, 'Presidente'"));
+        insert("BP_SINDV", "RMT_VIGE, FEC_INIC, FEC_FINA, EST_VIGE", QStringLiteral("1, '2023-01-01', '2026-12-31', 'A'"));
         insert("BP_SINDN", "RMT_VIGE, COD_EMPL, RMT_CARG, MAN_FUER, FEC_NOMB, RES_NOMB, FEC_POSE, RES_POSE",
-               "1, 1001.0, 1, 'S', '2023-01-02', 'Acta 1', '2023-01-03', 'Res 1'");
-        insert("BP_SINDE", "RMT_VIGE, RMT_REGI, COD_EMPL, RMT_CARG, MAN_FUER", "1, 1, 1002.0, 1, 'S'");
+               QStringLiteral("1, %1, 1, 'S', '2023-01-02', 'Acta 1', '2023-01-03', 'Res 1'").arg(primero));
+        insert("BP_SINDE", "RMT_VIGE, RMT_REGI, COD_EMPL, RMT_CARG, MAN_FUER", QStringLiteral("1, 1, %1, 1, 'S'").arg(segundo));
     }
 
     // Runs `drive` on the group-update dialog once it is shown modally.
