@@ -7,6 +7,7 @@
 #include "server/Methods.h"
 #include "server/Providers.h"
 #include "server/ServerSql.h"
+#include "server/SessionRights.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -107,7 +108,11 @@ ReconcileErrors AppServerCore::ApplyUpdates(const QString &providerName, const Q
     if (m_limits.maxDeltaRows > 0 && int(delta.rows.size()) > m_limits.maxDeltaRows)
         throw EDatabaseError(QStringLiteral("%1: more than %2 changed rows in one apply")
                                  .arg(providerName).arg(m_limits.maxDeltaRows));
-    return DeltaApply::apply(m_db, *Schema::table(table), delta, maxErrors);
+    const Schema::Table &target = *Schema::table(table);
+    const Session &session = m_session;
+    return DeltaApply::apply(m_db, target, delta, maxErrors, [&](const DeltaRow &row) {
+        return Rights::rowRefusal(session.rights, session.user, session.companies, target, delta, row);
+    });
 }
 
 Variant AppServerCore::Call(const QString &method, VariantArray &args)

@@ -240,6 +240,12 @@ void plain(QSqlDatabase &db, const QString &sql)
 
 ReconcileErrors apply(QSqlDatabase &db, const Schema::Table &table, const Delta &delta, int maxErrors)
 {
+    return apply(db, table, delta, maxErrors, RowGuard());
+}
+
+ReconcileErrors apply(QSqlDatabase &db, const Schema::Table &table, const Delta &delta, int maxErrors,
+                      const RowGuard &guard)
+{
     ReconcileErrors errors;
     if (delta.rows.empty())
         return errors;
@@ -248,6 +254,17 @@ ReconcileErrors apply(QSqlDatabase &db, const Schema::Table &table, const Delta 
         throw EDatabaseError(QStringLiteral("Cannot start a transaction: %1").arg(db.lastError().text()));
     try {
         for (std::size_t i = 0; i < delta.rows.size(); ++i) {
+            if (guard) {
+                QString refusal = guard(delta.rows[i]);
+                if (!refusal.isEmpty()) {
+                    errors.push_back(ReconcileError{int(i), delta.rows[i].kind, std::move(refusal)});
+                    if (maxErrors >= 0 && int(errors.size()) > maxErrors) {
+                        db.rollback();
+                        return errors;
+                    }
+                    continue;
+                }
+            }
             plain(db, QStringLiteral("SAVEPOINT zelta_row"));
             const QString message = writer.apply(delta.rows[i]);
             if (message.isEmpty()) {

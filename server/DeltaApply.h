@@ -20,10 +20,18 @@
 #include "server/Schema.h"
 
 #include <QSqlDatabase>
+#include <functional>
 
 namespace DeltaApply {
 
 // Throws EDatabaseError when the transaction cannot be opened or committed.
 ReconcileErrors apply(QSqlDatabase &db, const Schema::Table &table, const Delta &delta, int maxErrors);
+
+// Why a row may not be applied at all; empty when it may. A refused row is
+// rejected with that message, counted like any other rejection, and never
+// reaches the database.
+using RowGuard = std::function<QString(const DeltaRow &row)>;
+ReconcileErrors apply(QSqlDatabase &db, const Schema::Table &table, const Delta &delta, int maxErrors,
+                      const RowGuard &guard);
 
 } // namespace DeltaApply

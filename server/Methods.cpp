@@ -101,7 +101,9 @@ Variant ejecutarSQL(Context &ctx, VariantArray &args)
         args[2] = refused;
         return 1;
     }
-    const ServerSql::ExecResult r = ServerSql::executeStatements(ctx.db, toQVariants(statements));
+    const SessionRights &rights = ctx.session.rights;
+    const ServerSql::ExecResult r = ServerSql::executeStatements(
+        ctx.db, toQVariants(statements), [&rights](const QString &sql) { return Rights::statementRefusal(rights, sql); });
     args[2] = r.message;
     return r.status;
 }

@@ -305,7 +305,8 @@ int nextNumber(QSqlDatabase &db, int company, const QString &tableName, const QS
     }
 }
 
-ExecResult executeStatements(QSqlDatabase &db, const QVariantList &statements)
+ExecResult executeStatements(QSqlDatabase &db, const QVariantList &statements,
+                             const std::function<QString(const QString &sql)> &guard)
 {
     static const QRegularExpression verb(QStringLiteral("^\\s*(INSERT|UPDATE|DELETE)\\b"),
                                          QRegularExpression::CaseInsensitiveOption);
@@ -327,6 +328,11 @@ ExecResult executeStatements(QSqlDatabase &db, const QVariantList &statements)
             requireSingleStatement(item.sql);
             if (!verb.match(item.sql).hasMatch())
                 throw EDatabaseError(QStringLiteral("Only INSERT, UPDATE and DELETE statements can be executed"));
+            if (guard) {
+                const QString refusal = guard(item.sql);
+                if (!refusal.isEmpty())
+                    throw EDatabaseError(refusal);
+            }
             item.sql.replace(deleteWithoutFrom, QStringLiteral("\\1 FROM "));
             const QStringList names = parameterNames(item.sql);
             if (names.size() > 1)

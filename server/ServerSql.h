@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 namespace ServerSql {
 
@@ -62,7 +63,11 @@ struct ExecResult {
 // takes the next element as its value. Only INSERT, UPDATE and DELETE are
 // accepted, one statement per element; "DELETE <table> WHERE ..." is run as
 // "DELETE FROM <table> WHERE ...". Any failure rolls everything back.
-ExecResult executeStatements(QSqlDatabase &db, const QVariantList &statements);
+// `guard`, when given, tells why a statement may not run (empty: it may);
+// a refused statement fails the whole array with that message before any
+// statement runs.
+ExecResult executeStatements(QSqlDatabase &db, const QVariantList &statements,
+                             const std::function<QString(const QString &sql)> &guard = {});
 
 struct LoadResult {
     bool ok = false;
