@@ -83,7 +83,7 @@ DataPacket AppServerCore::GetRecords(const QString &providerName, const QString 
         QSqlQuery(m_db).exec(QStringLiteral("SET TRANSACTION READ ONLY"));
     }
     try {
-        QSqlQuery q = ServerSql::run(m_db, sql, paramsOf(params));
+        QSqlQuery q = ServerSql::runClientRead(m_db, sql, paramsOf(params));
         DataPacket packet = DataPackets::read(q, tables, keyTable, m_limits.maxRowsPerPacket);
         q.finish();
         if (readOnly)

@@ -1,13 +1,16 @@
 #include "server/ServerSql.h"
 
 #include "platform/Exceptions.h"
+#include "server/CommandText.h"
 #include "server/Schema.h"
+#include "server/SqliteGuard.h"
 
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <cmath>
 #include <list>
+#include <optional>
 #include <map>
 #include <vector>
 
@@ -36,7 +39,8 @@ Scan scan(const QString &s)
     while (i < n) {
         const QChar c = s.at(i);
         if (c == QLatin1Char('-') && i + 1 < n && s.at(i + 1) == QLatin1Char('-')) {
-            while (i < n && s.at(i) != QLatin1Char('\n'))
+            // PostgreSQL ends a line comment at a carriage return as well.
+            while (i < n && s.at(i) != QLatin1Char('\n') && s.at(i) != QLatin1Char('\r'))
                 ++i;
             continue;
         }
@@ -169,6 +173,9 @@ QVariant bindable(const QVariant &v)
 
 void requireSingleStatement(const QString &sql)
 {
+    const QString refusal = CommandText::controlCharacterRefusal(sql);
+    if (!refusal.isEmpty())
+        throw EDatabaseError(refusal);
     const Scan s = scan(sql);
     for (int p : s.semicolons)
         if (p < s.lastSignificant)
@@ -219,12 +226,22 @@ namespace {
 
 // run() into a query the caller keeps: a failed statement's query must live
 // until its transaction is rolled back (PostgreSQL refuses to free it before).
-void runInto(QSqlQuery &q, const QString &sql, const Params &params)
+// A client's text is compiled and run under the embedded engine's
+// authorizer; `readOnly`: refused unless the compiled statement only reads.
+enum class Origin { Server, Client, ClientRead };
+
+void runInto(QSqlQuery &q, const QString &sql, const Params &params, Origin origin = Origin::Server)
 {
     requireSingleStatement(sql);
+    std::optional<SqliteGuard::ClientTextScope> clientText;
+    if (origin != Origin::Server)
+        clientText.emplace();
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         fail(q, sql);
+    if (origin == Origin::ClientRead && !SqliteGuard::preparedReadsOnly(q))
+        throw EDatabaseError(QStringLiteral("La consulta modifica datos: aquí solo se leen registros con SELECT; "
+                                            "use la edición del formulario para cambiarlos"));
     const Scan s = scan(sql);
     for (const QString &name : parameterNames(sql)) {
         QVariant value;
@@ -249,6 +266,13 @@ QSqlQuery run(QSqlDatabase &db, const QString &sql, const Params &params)
 {
     QSqlQuery q(db);
     runInto(q, sql, params);
+    return q;
+}
+
+QSqlQuery runClientRead(QSqlDatabase &db, const QString &sql, const Params &params)
+{
+    QSqlQuery q(db);
+    runInto(q, sql, params, Origin::ClientRead);
     return q;
 }
 
@@ -353,7 +377,7 @@ ExecResult executeStatements(QSqlDatabase &db, const QVariantList &statements,
                 Params p;
                 if (!item.name.isEmpty())
                     p.append({item.name, item.value});
-                runInto(queries.emplace_back(db), item.sql, p);
+                runInto(queries.emplace_back(db), item.sql, p, Origin::Client);
             }
         } catch (...) {
             db.rollback();

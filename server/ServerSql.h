@@ -21,9 +21,10 @@ namespace ServerSql {
 // Named parameter values, as a client sends them.
 using Params = QList<QPair<QString, QVariant>>;
 
-// Throws EDatabaseError when the text holds more than one statement: a ";"
-// outside quoted text, quoted names and comments must only be followed by
-// blanks or comments.
+// Throws EDatabaseError when the text holds control characters outside its
+// literals (CommandText.h) or more than one statement: a ";" outside quoted
+// text, quoted names and comments must only be followed by blanks or
+// comments.
 void requireSingleStatement(const QString &sql);
 // The names after a colon in the text (outside quotes and comments; "::"
 // casts are not names), in order of first appearance, upper case.
@@ -42,6 +43,10 @@ QVariant typedValue(const QString &name, const QVariant &value);
 // executes it. The query is forward-only. Throws EDatabaseError with the
 // database's message.
 QSqlQuery run(QSqlDatabase &db, const QString &sql, const Params &params = {});
+// The same for a client's read: compiled and run as a client's text (on
+// SQLite under the authorizer of SqliteGuard.h) and refused unless the
+// compiled statement only reads.
+QSqlQuery runClientRead(QSqlDatabase &db, const QString &sql, const Params &params = {});
 
 // The database server's current local date and time (seconds precision).
 QDateTime serverTime(QSqlDatabase &db);

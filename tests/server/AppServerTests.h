@@ -1120,4 +1120,73 @@ private slots:
             QVERIFY2(e.message.contains(QStringLiteral("GN_LOGBO")), qPrintable(e.message));
         QCOMPARE(rowsText(QStringLiteral("SELECT * FROM GN_LOGBO ORDER BY RMT_LOGB")), before);
     }
+    // --- hostile statements --------------------------------------------------------
+
+    // What a hostile client sends through the read provider and EjecutarSQL:
+    // each is refused, and neither the accounts, the rights, the log nor the
+    // union tables change. Reads run as the lowest-rights user, statements as
+    // the administrator (so that no right of the profile stops them).
+    void hostileStatementsAreRefused_data()
+    {
+        QTest::addColumn<QString>("path"); // "read" or "exec"
+        QTest::addColumn<QString>("sql");
+        const QChar nul(0);
+        QTest::newRow("second statement after a comment ended by a carriage return")
+            << "read" << "SELECT 1 FROM GN_EMPRE --\r; UPDATE GN_UPROG SET PER_BORR = 'S'";
+        QTest::newRow("statement after a NUL") << "read"
+                                               << QStringLiteral("SELECT 1 FROM GN_EMPRE") + nul +
+                                                      QStringLiteral("; DELETE FROM BP_SINDC");
+        QTest::newRow("control character") << "read" << "SELECT 1\x1a FROM GN_EMPRE";
+        QTest::newRow("hash by its quoted name") << "read" << "SELECT \"pas_hash\" FROM GN_USUAR";
+        QTest::newRow("hash in a sub-select") << "read" << "SELECT (SELECT MAX(PAS_HASH) FROM GN_USUAR) FROM GN_EMPRE";
+        QTest::newRow("write inside WITH") << "read" << "WITH X AS (SELECT 1) DELETE FROM BP_SINDC";
+        QTest::newRow("rights written inside WITH") << "read" << "WITH X AS (SELECT 1) UPDATE GN_UPROG SET PER_BORR = 'S'";
+        QTest::newRow("a plain delete as a read") << "read" << "DELETE FROM BP_SINDC";
+        QTest::newRow("rights by a quoted name") << "exec" << "UPDATE \"gn_uprog\" SET PER_BORR = 'S'";
+        QTest::newRow("hash copied to another account")
+            << "exec" << "UPDATE GN_USUAR SET PAS_HASH = (SELECT PAS_HASH FROM GN_USUAR WHERE COD_USUA = 'ADMIN')";
+        QTest::newRow("second statement after a carriage-return comment")
+            << "exec" << "DELETE FROM BP_SINDC WHERE 1 = 0 --\r; UPDATE GN_UPROG SET PER_BORR = 'S'";
+        QTest::newRow("statement after a NUL, executed")
+            << "exec" << QStringLiteral("DELETE FROM BP_SINDC WHERE 1 = 0") + nul + QStringLiteral("; DELETE FROM GN_LOGBO");
+        QTest::newRow("rights through WITH, executed") << "exec" << "WITH X AS (SELECT 1) UPDATE GN_UPROG SET PER_BORR = 'S'";
+        QTest::newRow("log forged") << "exec" << "UPDATE GN_LOGBO SET USU_LOGB = 'NADIE'";
+        QTest::newRow("log wiped") << "exec" << "DELETE GN_LOGBO";
+        QTest::newRow("log wiped by a quoted name") << "exec" << "DELETE FROM \"gn_logbo\"";
+    }
+    void hostileStatementsAreRefused()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, sql);
+        QSqlQuery(m_check).exec(QStringLiteral("INSERT INTO GN_LOGBO (OPE_LOGB, USU_LOGB, TAB_LOGB, DES_LOGB) "
+                                               "VALUES ('D', 'ADMIN', 'BP_SINDC', 'una fila')"));
+        const QStringList watched{QStringLiteral("SELECT * FROM GN_USUAR ORDER BY COD_USUA"),
+                                  QStringLiteral("SELECT * FROM GN_UPROG ORDER BY COD_USUA, COD_PROG"),
+                                  QStringLiteral("SELECT * FROM GN_UEMPR ORDER BY COD_USUA, COD_EMPR"),
+                                  QStringLiteral("SELECT * FROM GN_LOGBO ORDER BY RMT_LOGB"),
+                                  QStringLiteral("SELECT * FROM BP_SINDC ORDER BY COD_EMPR, RMT_SIND, RMT_CARG")};
+        QStringList before;
+        for (const QString &q : watched)
+            before << rowsText(q);
+        if (path == QLatin1String("read")) {
+            auto server = serverAs(QStringLiteral("AUDITOR"));
+            QVERIFY(server);
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError, server->GetRecords(QStringLiteral("DtsPTemporal"), sql, {}));
+            // The session serves the next request.
+            QCOMPARE(int(server->GetRecords(QStringLiteral("DtsGnEmpre"), QString(),
+                                            {ParamValue{QStringLiteral("PSM_COD_EMPR"), TFieldType::ftSmallint,
+                                                        Variant(qint16(1))}})
+                             .rows.size()),
+                     1);
+        } else {
+            auto server = serverAs(QStringLiteral("ADMIN"));
+            QVERIFY(server);
+            int status = -1;
+            const QString message = ejecutar(*server, {Variant(sql)}, &status);
+            QCOMPARE(status, 1);
+            QVERIFY(!message.isEmpty());
+        }
+        for (int i = 0; i < watched.size(); ++i)
+            QCOMPARE(rowsText(watched[i]), before[i]);
+    }
 };
