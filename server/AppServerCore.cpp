@@ -5,6 +5,7 @@
 #include "server/Database.h"
 #include "server/DeltaApply.h"
 #include "server/Methods.h"
+#include "server/PgClientSql.h"
 #include "server/Providers.h"
 #include "server/ServerSql.h"
 #include "server/SessionRights.h"
@@ -75,25 +76,17 @@ DataPacket AppServerCore::GetRecords(const QString &providerName, const QString 
     }
 
     // Reading never writes: on PostgreSQL the query runs in a read-only
-    // transaction (a function called by a SELECT cannot change data either).
-    const bool readOnly = m_engine == Engine::Postgres;
-    if (readOnly) {
-        if (!m_db.transaction())
-            throw EDatabaseError(m_db.lastError().text());
-        QSqlQuery(m_db).exec(QStringLiteral("SET TRANSACTION READ ONLY"));
+    // transaction of its own (a function called by a SELECT cannot change
+    // data either), on SQLite only a statement that reads is run.
+    if (m_engine == Engine::Postgres) {
+        ServerSql::requireSingleStatement(sql);
+        return PgClientSql::read(m_db, {sql, paramsOf(params)}, tables, keyTable, m_limits.maxRowsPerPacket,
+                                 m_limits.statementTimeoutMs);
     }
-    try {
-        QSqlQuery q = ServerSql::runClientRead(m_db, sql, paramsOf(params));
-        DataPacket packet = DataPackets::read(q, tables, keyTable, m_limits.maxRowsPerPacket);
-        q.finish();
-        if (readOnly)
-            m_db.commit();
-        return packet;
-    } catch (...) {
-        if (readOnly)
-            m_db.rollback();
-        throw;
-    }
+    QSqlQuery q = ServerSql::runClientRead(m_db, sql, paramsOf(params));
+    DataPacket packet = DataPackets::read(q, tables, keyTable, m_limits.maxRowsPerPacket);
+    q.finish();
+    return packet;
 }
 
 ReconcileErrors AppServerCore::ApplyUpdates(const QString &providerName, const QString &commandText,

@@ -1,10 +1,12 @@
 #include "server/Methods.h"
 
 #include "platform/Exceptions.h"
+#include "server/PgClientSql.h"
 #include "server/Providers.h"
 #include "server/ServerSql.h"
 
 #include <QLoggingCategory>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcMethods, "zelta.server.methods")
 
@@ -102,8 +104,18 @@ Variant ejecutarSQL(Context &ctx, VariantArray &args)
         return 1;
     }
     const SessionRights &rights = ctx.session.rights;
+    std::optional<PgClientSql::SessionSettings> pg;
+    if (PgClientSql::available(ctx.db)) {
+        try {
+            pg = PgClientSql::SessionSettings{ctx.limits.statementTimeoutMs, PgClientSql::searchPath(ctx.db)};
+        } catch (const Exception &e) {
+            args[2] = e.message();
+            return 1;
+        }
+    }
     const ServerSql::ExecResult r = ServerSql::executeStatements(
-        ctx.db, toQVariants(statements), [&rights](const QString &sql) { return Rights::statementRefusal(rights, sql); });
+        ctx.db, toQVariants(statements), [&rights](const QString &sql) { return Rights::statementRefusal(rights, sql); },
+        pg ? &*pg : nullptr);
     args[2] = r.message;
     return r.status;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "server/CommandText.h"
+#include "server/PgClientSql.h"
 #include "server/Schema.h"
 #include "server/SqliteGuard.h"
 
@@ -222,6 +223,31 @@ QVariant typedValue(const QString &name, const QVariant &value)
     return bindable(value);
 }
 
+QString numberedParameters(const QString &sql, QStringList &names)
+{
+    names = parameterNames(sql);
+    const Scan scanned = scan(sql);
+    QString out;
+    qsizetype from = 0;
+    for (const auto &n : scanned.names) {
+        out += QStringView(sql).mid(from, n.first - from);
+        out += QLatin1Char('$') + QString::number(names.indexOf(n.second) + 1);
+        from = n.first + 1 + n.second.size();
+    }
+    out += QStringView(sql).mid(from);
+    return out;
+}
+
+QVariant valueFor(const QString &name, const Params &params)
+{
+    QVariant value;
+    for (const auto &p : params)
+        if (p.first.compare(name, Qt::CaseInsensitive) == 0 ||
+            (p.first.startsWith(QLatin1Char(':')) && p.first.mid(1).compare(name, Qt::CaseInsensitive) == 0))
+            value = p.second;
+    return typedValue(name, value);
+}
+
 namespace {
 
 // run() into a query the caller keeps: a failed statement's query must live
@@ -244,15 +270,11 @@ void runInto(QSqlQuery &q, const QString &sql, const Params &params, Origin orig
                                             "use la edición del formulario para cambiarlos"));
     const Scan s = scan(sql);
     for (const QString &name : parameterNames(sql)) {
-        QVariant value;
-        for (const auto &p : params)
-            if (p.first.compare(name, Qt::CaseInsensitive) == 0 ||
-                (p.first.startsWith(QLatin1Char(':')) && p.first.mid(1).compare(name, Qt::CaseInsensitive) == 0))
-                value = p.second;
+        const QVariant value = valueFor(name, params);
         // Bound under the name as the text writes it (drivers match it exactly).
         for (const auto &n : s.names)
             if (n.second == name) {
-                q.bindValue(sql.mid(n.first, name.size() + 1), typedValue(name, value));
+                q.bindValue(sql.mid(n.first, name.size() + 1), value);
                 break;
             }
     }
@@ -330,7 +352,8 @@ int nextNumber(QSqlDatabase &db, int company, const QString &tableName, const QS
 }
 
 ExecResult executeStatements(QSqlDatabase &db, const QVariantList &statements,
-                             const std::function<QString(const QString &sql)> &guard)
+                             const std::function<QString(const QString &sql)> &guard,
+                             const PgClientSql::SessionSettings *pg)
 {
     static const QRegularExpression verb(QStringLiteral("^\\s*(INSERT|UPDATE|DELETE)\\b"),
                                          QRegularExpression::CaseInsensitiveOption);
@@ -368,6 +391,17 @@ ExecResult executeStatements(QSqlDatabase &db, const QVariantList &statements,
                 item.value = statements.at(++i);
             }
             items.push_back(item);
+        }
+        if (pg) {
+            std::vector<PgClientSql::Request> requests;
+            for (const Item &item : items) {
+                PgClientSql::Request r{item.sql, {}};
+                if (!item.name.isEmpty())
+                    r.params.append({item.name, item.value});
+                requests.push_back(std::move(r));
+            }
+            PgClientSql::execute(db, requests, *pg);
+            return result;
         }
         if (!db.transaction())
             throw EDatabaseError(db.lastError().text());

@@ -16,6 +16,10 @@
 #include <QVariant>
 #include <functional>
 
+namespace PgClientSql {
+struct SessionSettings;
+}
+
 namespace ServerSql {
 
 // Named parameter values, as a client sends them.
@@ -29,6 +33,15 @@ void requireSingleStatement(const QString &sql);
 // The names after a colon in the text (outside quotes and comments; "::"
 // casts are not names), in order of first appearance, upper case.
 QStringList parameterNames(const QString &sql);
+
+// The text with each parameter name replaced by "$n", n numbering the names
+// in order of first appearance (the same name, the same number); `names`
+// gets those names, upper case.
+QString numberedParameters(const QString &sql, QStringList &names);
+// The value of the parameter `name` among the client's values (by name,
+// ignoring case and a leading colon; null when none is given), typed by
+// `typedValue`.
+QVariant valueFor(const QString &name, const Params &params);
 
 // A parameter's value as the database must see it, by the prefix of its name:
 // PSM_ and PIN_ integers, PFL_ floating point, PST_ text (a number passed for
@@ -71,8 +84,11 @@ struct ExecResult {
 // `guard`, when given, tells why a statement may not run (empty: it may);
 // a refused statement fails the whole array with that message before any
 // statement runs.
+// On PostgreSQL, `pg` names the session's settings and the statements go
+// through PgClientSql (one statement per request by the protocol).
 ExecResult executeStatements(QSqlDatabase &db, const QVariantList &statements,
-                             const std::function<QString(const QString &sql)> &guard = {});
+                             const std::function<QString(const QString &sql)> &guard = {},
+                             const PgClientSql::SessionSettings *pg = nullptr);
 
 struct LoadResult {
     bool ok = false;

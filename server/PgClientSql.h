@@ -1,0 +1,52 @@
+#pragma once
+// A client's SQL on PostgreSQL, sent through libpq's extended query protocol
+// on the server's own connection: one statement per request is the
+// protocol's rule, values travel apart from the text, and each request runs
+// in a transaction of its own that sets the statement time limit
+// (SET LOCAL), all in one round trip (pipeline mode). Values are read as text
+// and converted by our own code (no time-zone lookup).
+//
+// A read ends with a rollback, so nothing it sets (a setting changed with
+// set_config, SET, a role) outlives it. Executed statements are committed;
+// after them the session's role, time limit and search path are set back
+// in the same round trip.
+
+#include "data/AppServer.h"
+#include "server/ServerSql.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace PgClientSql {
+
+// Whether the connection is PostgreSQL's, reachable through libpq.
+bool available(const QSqlDatabase &db);
+
+struct Request {
+    QString sql;              // named parameters (":NAME") as the client writes them
+    ServerSql::Params params; // their values
+};
+
+// The session's settings that executed statements must not change for the
+// requests after them.
+struct SessionSettings {
+    int statementTimeoutMs = 0; // 0: none
+    QString searchPath;
+};
+
+// Runs a read in a read-only transaction and returns its rows as a packet
+// (DataPackets' layout rules). Throws EDatabaseError with the database's
+// message, or when the statement gives no rows (it is no query).
+DataPacket read(QSqlDatabase &db, const Request &request, const QStringList &tables, const QString &keyTable,
+                int maxRows, int statementTimeoutMs);
+
+// Runs the statements in one transaction; any failure rolls everything back
+// and throws EDatabaseError with the database's message and the statement.
+void execute(QSqlDatabase &db, const std::vector<Request> &statements, const SessionSettings &settings);
+
+// The connection's current search path (for SessionSettings).
+QString searchPath(QSqlDatabase &db);
+
+} // namespace PgClientSql
