@@ -14,7 +14,7 @@ case "$cmd" in
     if [ "$(id -u)" -eq 0 ]; then chown postgres:postgres "$dir"; fi
     "${as_pg[@]}" "$pgbin/initdb" -D "$dir/data" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log"
     "${as_pg[@]}" "$pgbin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
-      -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=off" start >/dev/null
+      -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=off -c max_connections=300" start >/dev/null
     "${as_pg[@]}" "$pgbin/createdb" -h 127.0.0.1 -p "$port" -U postgres zelta_test
     echo "export PGHOST=127.0.0.1 PGPORT=$port PGUSER=postgres PGDATABASE=zelta_test ZELTA_TEST_PG=1"
     ;;

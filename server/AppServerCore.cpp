@@ -6,6 +6,8 @@
 #include "server/DeltaApply.h"
 #include "server/Methods.h"
 #include "server/PgClientSql.h"
+#include "server/PgPrivileges.h"
+#include "server/PgSessionConnection.h"
 #include "server/Providers.h"
 #include "server/ServerSql.h"
 #include "server/SessionRights.h"
@@ -40,14 +42,45 @@ AppServerCore::AppServerCore(QSqlDatabase db, ServerLimits limits)
     m_session.id = Session::nextId();
     if (m_engine == Engine::Postgres) {
         QSqlQuery q(m_db);
-        if (!q.exec(QStringLiteral("SET statement_timeout = %1").arg(qMax(0, m_limits.statementTimeoutMs))))
-            throw EDatabaseError(q.lastError().text());
+        if (!q.exec(QStringLiteral("SET statement_timeout = %1").arg(qMax(0, m_limits.statementTimeoutMs)))) {
+            const QString message = q.lastError().text();
+            q = QSqlQuery();
+            Database::close(m_db);
+            throw EDatabaseError(message);
+        }
+        try {
+            m_sessionDb = PgSessionConnection::open(m_db, m_limits.statementTimeoutMs);
+        } catch (...) {
+            q = QSqlQuery();
+            Database::close(m_db);
+            throw;
+        }
     }
 }
 
 AppServerCore::~AppServerCore()
 {
+    if (m_sessionDb.isValid()) {
+        try {
+            PgPrivileges::endSession(m_db, PgPrivileges::backendPid(m_sessionDb));
+        } catch (const Exception &) {
+            // The record goes with the owner's connection's next login on
+            // that backend; a closed database keeps nothing to protect.
+        }
+        Database::close(m_sessionDb);
+    }
     Database::close(m_db);
+}
+
+void AppServerCore::recordSession()
+{
+    if (!m_sessionDb.isValid())
+        return;
+    const int pid = PgPrivileges::backendPid(m_sessionDb);
+    if (m_session.loggedIn)
+        PgPrivileges::registerSession(m_db, pid, m_session.user, m_session.companies);
+    else
+        PgPrivileges::endSession(m_db, pid);
 }
 
 std::unique_ptr<AppServerCore> AppServerCore::open(const ServerSettings &settings)
@@ -80,8 +113,8 @@ DataPacket AppServerCore::GetRecords(const QString &providerName, const QString 
     // data either), on SQLite only a statement that reads is run.
     if (m_engine == Engine::Postgres) {
         ServerSql::requireSingleStatement(sql);
-        return PgClientSql::read(m_db, {sql, paramsOf(params)}, tables, keyTable, m_limits.maxRowsPerPacket,
-                                 m_limits.statementTimeoutMs);
+        return PgClientSql::read(sessionDatabase(), {sql, paramsOf(params)}, tables, keyTable,
+                                 m_limits.maxRowsPerPacket, m_limits.statementTimeoutMs);
     }
     QSqlQuery q = ServerSql::runClientRead(m_db, sql, paramsOf(params));
     DataPacket packet = DataPackets::read(q, tables, keyTable, m_limits.maxRowsPerPacket);
@@ -103,13 +136,18 @@ ReconcileErrors AppServerCore::ApplyUpdates(const QString &providerName, const Q
                                  .arg(providerName).arg(m_limits.maxDeltaRows));
     const Schema::Table &target = *Schema::table(table);
     const Session &session = m_session;
-    return DeltaApply::apply(m_db, target, delta, maxErrors, [&](const DeltaRow &row) {
+    return DeltaApply::apply(sessionDatabase(), target, delta, maxErrors, [&](const DeltaRow &row) {
         return Rights::rowRefusal(session.rights, session.user, session.companies, target, delta, row);
     });
 }
 
 Variant AppServerCore::Call(const QString &method, VariantArray &args)
 {
-    Methods::Context ctx{m_db, m_session, m_limits};
-    return Methods::call(ctx, method, args);
+    Methods::Context ctx{m_db, m_session, m_limits, sessionDatabase()};
+    const bool wasLoggedIn = m_session.loggedIn;
+    const QString user = m_session.user;
+    Variant result = Methods::call(ctx, method, args);
+    if (m_session.loggedIn != wasLoggedIn || m_session.user != user)
+        recordSession();
+    return result;
 }

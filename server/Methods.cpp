@@ -105,16 +105,16 @@ Variant ejecutarSQL(Context &ctx, VariantArray &args)
     }
     const SessionRights &rights = ctx.session.rights;
     std::optional<PgClientSql::SessionSettings> pg;
-    if (PgClientSql::available(ctx.db)) {
+    if (PgClientSql::available(ctx.work)) {
         try {
-            pg = PgClientSql::SessionSettings{ctx.limits.statementTimeoutMs, PgClientSql::searchPath(ctx.db)};
+            pg = PgClientSql::SessionSettings{ctx.limits.statementTimeoutMs, PgClientSql::searchPath(ctx.work)};
         } catch (const Exception &e) {
             args[2] = e.message();
             return 1;
         }
     }
     const ServerSql::ExecResult r = ServerSql::executeStatements(
-        ctx.db, toQVariants(statements), [&rights](const QString &sql) { return Rights::statementRefusal(rights, sql); },
+        ctx.work, toQVariants(statements), [&rights](const QString &sql) { return Rights::statementRefusal(rights, sql); },
         pg ? &*pg : nullptr);
     args[2] = r.message;
     return r.status;
@@ -141,7 +141,7 @@ Variant cargarAsociados(Context &ctx, VariantArray &args)
         return false;
     }
     const ServerSql::LoadResult res =
-        ServerSql::loadAssociates(ctx.db, company, r[1].toInt(), r[2].toInt(), r[3].toString().trimmed());
+        ServerSql::loadAssociates(ctx.work, company, r[1].toInt(), r[2].toInt(), r[3].toString().trimmed());
     if (!res.ok) {
         args[1] = Variant(VariantArray{res.message});
         return false;

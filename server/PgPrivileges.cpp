@@ -25,12 +25,6 @@ QString requirePlain(const QString &name)
     return name;
 }
 
-bool isSecretColumn(const QString &table, const QString &column)
-{
-    return table == QLatin1String("GN_USUAR") &&
-           (column == QLatin1String("PAS_HASH") || column == QLatin1String("PAS_MBOX"));
-}
-
 QSqlQuery exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
 {
     QSqlQuery q(db);
@@ -80,6 +74,16 @@ QString sessionRoleFor(const QString &schema)
     return requirePlain(requirePlain(schema) + QStringLiteral("_sesion"));
 }
 
+QString viewSchemaFor(const QString &schema)
+{
+    return requirePlain(requirePlain(schema) + QStringLiteral("_vistas"));
+}
+
+QString sessionSearchPath(const QString &schema)
+{
+    return viewSchemaFor(schema) + QStringLiteral(", ") + requirePlain(schema);
+}
+
 QStringList grantStatements(const QString &schemaName, const QString &roleName)
 {
     const QString s = requirePlain(schemaName), r = requirePlain(roleName);
@@ -114,11 +118,27 @@ QStringList grantStatements(const QString &schemaName, const QString &roleName)
         out << QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(table, r);
         QString policy;
         if (t.name == QLatin1String("GN_USUAR")) {
-            QStringList readable;
-            for (const Schema::Column &c : t.columns)
-                if (!isSecretColumn(t.name, c.name))
-                    readable << c.name;
-            out << QStringLiteral("GRANT SELECT (%1) ON %2 TO %3").arg(readable.join(QStringLiteral(", ")), table, r);
+            // The session reads the users through the view of the same name
+            // in the views' schema, first in its search path: no password
+            // hash, and the mailbox secret of its own user only.
+            const QString views = viewSchemaFor(s);
+            QStringList columns;
+            for (const Schema::Column &c : t.columns) {
+                if (c.name == QLatin1String("PAS_HASH"))
+                    continue;
+                columns << (c.name == QLatin1String("PAS_MBOX")
+                                ? QStringLiteral("CASE WHEN COD_USUA = %1.zelta_usuario_sesion() THEN PAS_MBOX END "
+                                                 "AS PAS_MBOX")
+                                      .arg(s)
+                                : c.name);
+            }
+            out << QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(views)
+                << QStringLiteral("REVOKE ALL ON SCHEMA %1 FROM PUBLIC").arg(views)
+                << QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(views, r)
+                << QStringLiteral("DROP VIEW IF EXISTS %1.GN_USUAR").arg(views)
+                << QStringLiteral("CREATE VIEW %1.GN_USUAR AS SELECT %2 FROM %3")
+                       .arg(views, columns.join(QStringLiteral(", ")), table)
+                << QStringLiteral("GRANT SELECT ON %1.GN_USUAR TO %2").arg(views, r);
         } else if (t.name == QLatin1String("GN_UEMPR") || t.name == QLatin1String("GN_UPROG")) {
             out << QStringLiteral("GRANT SELECT ON %1 TO %2").arg(table, r);
             policy = byUser;

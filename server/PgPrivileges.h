@@ -3,9 +3,11 @@
 // serves set-up, logins and the server's bookkeeping; each session's
 // statements run on a connection that logs in as the session role, which
 //   - is no superuser and creates nothing (no CREATE on the schema);
-//   - reads GN_USUAR without PAS_HASH and PAS_MBOX (column privileges, so no
-//     expression and no whole-row value reaches them; its own mailbox
-//     secret comes from `zelta_clave_correo()`);
+//   - reads the users (GN_USUAR) only through a view of the same name in
+//     the views' schema ("<schema>_vistas", first in the session's search
+//     path) that has no PAS_HASH and shows PAS_MBOX of the session's own
+//     user only (also `zelta_clave_correo()`); the table itself is closed to
+//     it, so no expression and no whole-row value reaches them;
 //   - reads of the rights tables (GN_UEMPR, GN_UPROG) only its own user's
 //     rows and changes none of them, nor the users;
 //   - inserts into GN_LOGBO and never changes or deletes its rows;
@@ -28,6 +30,11 @@ namespace PgPrivileges {
 // The session role of a schema: the schema's name followed by "_sesion".
 // Throws EDatabaseError for a name that is not a plain lower-case identifier.
 QString sessionRoleFor(const QString &schema);
+
+// The schema of the views the session reads in place of tables, and the
+// search path of a session connection (the views' schema, then the schema).
+QString viewSchemaFor(const QString &schema);
+QString sessionSearchPath(const QString &schema);
 
 // The owner's statements that give the session role its rights on the
 // schema's tables (run after the tables exist; they can be run again).

@@ -32,7 +32,7 @@ int decide(int action, const char *detail1, const char *detail2)
     case SQLITE_RECURSIVE:
         return SQLITE_OK;
     case SQLITE_READ:
-        if (is(detail1, "GN_USUAR") && (is(detail2, "PAS_HASH") || is(detail2, "PAS_MBOX")))
+        if (is(detail1, "GN_USUAR") && is(detail2, "PAS_HASH"))
             return SQLITE_IGNORE;
         return SQLITE_OK;
     case SQLITE_INSERT:

@@ -7,7 +7,9 @@
 // while a client's text is being compiled and run (`ClientTextScope`, on the
 // calling thread), so the server's own work (the login reading the password
 // hash, set-up, transactions) is never refused. For a client's text:
-//   - GN_USUAR.PAS_HASH and PAS_MBOX read as null, whatever the expression;
+//   - GN_USUAR.PAS_HASH reads as null, whatever the expression (the mailbox
+//     secret PAS_MBOX stays readable: the alert mail reads its own user's,
+//     and an authorizer cannot tell rows apart);
 //   - the users, their companies and their rights (GN_USUAR, GN_UEMPR,
 //     GN_UPROG) are never changed;
 //   - GN_LOGBO takes new rows and keeps them: no update, no delete;

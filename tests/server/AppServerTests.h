@@ -391,9 +391,9 @@ private slots:
         QTest::newRow("entity name, values inline")
             << "SELECT NOM_ENTI FROM NM_ENTID WHERE COD_EMPR = 1  AND COD_ENTI = 1  AND TIP_ENTI = 'SIN'" << ParamList{}
             << "NOM_ENTI" << int(TFieldType::ftString) << "";
-        QTest::newRow("company of a user, typed from the table")
-            << "select * from gn_uempr where cod_usua = :P_COD_USUA"
-            << ParamList{{QStringLiteral("P_COD_USUA"), TFieldType::ftString, Variant(QStringLiteral("OPERADOR"))}}
+        QTest::newRow("company of the user, typed from the table")
+            << "select * from gn_uempr where cod_usua = :P_COD_USUA order by cod_empr"
+            << ParamList{{QStringLiteral("P_COD_USUA"), TFieldType::ftString, Variant(QStringLiteral("ADMIN"))}}
             << "COD_EMPR" << int(TFieldType::ftSmallint) << "1";
     }
     void temporalRunsClientSql()
@@ -1056,8 +1056,14 @@ private slots:
         const QString positions = QStringLiteral("SELECT * FROM BP_SINDC ORDER BY COD_EMPR, RMT_SIND, RMT_CARG");
         const QString before = rowsText(companies), positionsBefore = rowsText(positions);
 
-        const DataPacket other = server->GetRecords(QStringLiteral("DtsPTemporal"),
-                                                    QStringLiteral("SELECT * FROM GN_EMPRE WHERE COD_EMPR = 2"), {});
+        // On PostgreSQL the other company's row is not even seen; the edit is
+        // made from the administrator's copy.
+        QCOMPARE(int(server->GetRecords(QStringLiteral("DtsPTemporal"),
+                                        QStringLiteral("SELECT * FROM GN_EMPRE WHERE COD_EMPR = 2"), {})
+                         .rows.size()),
+                 pg() ? 0 : 1);
+        const DataPacket other = m_server->GetRecords(QStringLiteral("DtsPTemporal"),
+                                                      QStringLiteral("SELECT * FROM GN_EMPRE WHERE COD_EMPR = 2"), {});
         QCOMPARE(int(other.rows.size()), 1);
         Delta edit;
         edit.fields = other.fields;
@@ -1188,5 +1194,30 @@ private slots:
         }
         for (int i = 0; i < watched.size(); ++i)
             QCOMPARE(rowsText(watched[i]), before[i]);
+    }
+    // On PostgreSQL a session's statements run as the schema's session role,
+    // which is no superuser, and another company's rows stay out of reach of
+    // a statement too.
+    void statementsKeepToTheUsersCompanies()
+    {
+        if (!pg())
+            QSKIP("only PostgreSQL keeps a statement to the user's companies");
+        auto server = serverAs(QStringLiteral("OPERADOR"));
+        QVERIFY(server);
+        QSqlQuery who(server->sessionDatabase());
+        QVERIFY(who.exec(QStringLiteral("SELECT current_user, rolsuper FROM pg_roles WHERE rolname = current_user")));
+        QVERIFY(who.next());
+        QVERIFY2(who.value(0).toString().endsWith(QStringLiteral("_sesion")), qPrintable(who.value(0).toString()));
+        QCOMPARE(who.value(1).toBool(), false);
+        who.finish();
+
+        const QString before = rowsText(QStringLiteral("SELECT * FROM GN_EMPRE ORDER BY COD_EMPR"));
+        int status = -1;
+        ejecutar(*server, {Variant("UPDATE GN_EMPRE SET NOM_EMPR = 'TOMADA'")}, &status);
+        QCOMPARE(status, 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM GN_EMPRE WHERE NOM_EMPR = 'TOMADA'")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM GN_EMPRE WHERE COD_EMPR = 2 AND NOM_EMPR = 'TOMADA'")), 0);
+        QSqlQuery(m_check).exec(QStringLiteral("UPDATE GN_EMPRE SET NOM_EMPR = 'Industrias Andinas S.A.' WHERE COD_EMPR = 1"));
+        QCOMPARE(rowsText(QStringLiteral("SELECT * FROM GN_EMPRE ORDER BY COD_EMPR")), before);
     }
 };

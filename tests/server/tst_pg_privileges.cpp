@@ -68,11 +68,12 @@ class PgPrivilegesTest : public QObject {
         // Set-up can be run again on a working database.
         PgPrivileges::setUp(m_ownerDb, m_schema, m_role);
         PgPrivileges::setSessionPassword(m_ownerDb, m_role, QStringLiteral("una clave de prueba"));
+        QSqlQuery(m_ownerDb).exec(QStringLiteral("UPDATE GN_USUAR SET PAS_MBOX = 'clave-' || lower(COD_USUA)"));
         QSqlQuery(m_ownerDb).exec(QStringLiteral("INSERT INTO BP_SINDC (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_SIND, "
                                                  "RMT_CARG, NOM_CARG) VALUES ('ADMIN', '2024-05-02', 'A', 2, 1, 1, 'AJENO')"));
 
         m_session = Database::openPostgres(url(m_role));
-        QSqlQuery(m_session).exec(QStringLiteral("SET search_path TO %1").arg(m_schema));
+        QSqlQuery(m_session).exec(QStringLiteral("SET search_path TO %1").arg(PgPrivileges::sessionSearchPath(m_schema)));
         PgPrivileges::registerSession(m_ownerDb, PgPrivileges::backendPid(m_session), QStringLiteral("OPERADOR"), {1});
         m_before = protectedRows();
     }
@@ -124,24 +125,36 @@ private slots:
                  QStringLiteral("false"));
     }
 
-    // One statement of the session each: "denied", "rows:N" (a count read)
-    // or "done:N" (rows changed).
+    // One statement of the session each: "denied" (no right), "missing" (no
+    // such column for it), "secretless" (rows come, none carries a password
+    // hash or another user's mailbox secret), "rows:N" (a count read),
+    // "value:V" (a value read) or "done:N" (rows changed).
     void sessionStatements_data()
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("outcome");
         const QString unionRows = asOwner(QStringLiteral("SELECT COUNT(*) FROM BP_SINDC WHERE COD_EMPR = 1"));
-        QTest::newRow("the hash by name") << "SELECT PAS_HASH FROM GN_USUAR" << "denied";
-        QTest::newRow("the hash quoted") << "SELECT \"pas_hash\" FROM GN_USUAR" << "denied";
-        QTest::newRow("a whole row as JSON") << "SELECT row_to_json(u) FROM GN_USUAR u" << "denied";
-        QTest::newRow("a whole row as text") << "SELECT u::text FROM GN_USUAR u" << "denied";
-        QTest::newRow("every column") << "SELECT * FROM GN_USUAR" << "denied";
-        QTest::newRow("the hash in a condition") << "SELECT COUNT(*) FROM GN_USUAR WHERE PAS_HASH LIKE '$%'" << "denied";
-        QTest::newRow("mailbox secrets") << "SELECT PAS_MBOX FROM GN_USUAR" << "denied";
+        const QString users = m_schema + QStringLiteral(".GN_USUAR");
+        QTest::newRow("the hash by name") << "SELECT PAS_HASH FROM GN_USUAR" << "missing";
+        QTest::newRow("the hash quoted") << "SELECT \"pas_hash\" FROM GN_USUAR" << "missing";
+        QTest::newRow("the hash from the table") << QStringLiteral("SELECT PAS_HASH FROM %1").arg(users) << "denied";
+        QTest::newRow("the table's names") << QStringLiteral("SELECT NOM_USUA FROM %1").arg(users) << "denied";
+        QTest::newRow("a whole row from the table") << QStringLiteral("SELECT row_to_json(u) FROM %1 u").arg(users)
+                                                    << "denied";
+        QTest::newRow("a whole row as JSON") << "SELECT row_to_json(u) FROM GN_USUAR u" << "secretless";
+        QTest::newRow("a whole row as text") << "SELECT u::text FROM GN_USUAR u" << "secretless";
+        QTest::newRow("every column") << "SELECT * FROM GN_USUAR" << "secretless";
+        QTest::newRow("mailbox secrets") << "SELECT PAS_MBOX FROM GN_USUAR" << "secretless";
+        QTest::newRow("its own mailbox secret")
+            << "SELECT COUNT(*) FROM GN_USUAR WHERE PAS_MBOX = 'clave-operador' AND COD_USUA = 'OPERADOR'" << "rows:1";
+        QTest::newRow("another's mailbox secret") << "SELECT COUNT(PAS_MBOX) FROM GN_USUAR WHERE COD_USUA <> 'OPERADOR'"
+                                                  << "rows:0";
+        QTest::newRow("its own secret, by function") << "SELECT zelta_clave_correo()" << "value:clave-operador";
         QTest::newRow("the users' names") << "SELECT COUNT(NOM_USUA) FROM GN_USUAR" << "rows:3";
-        QTest::newRow("its own mailbox secret") << "SELECT COUNT(*) FROM (SELECT zelta_clave_correo()) X" << "rows:1";
         QTest::newRow("a user renamed") << "UPDATE GN_USUAR SET NOM_USUA = 'X'" << "denied";
-        QTest::newRow("a hash copied") << "UPDATE GN_USUAR SET PAS_HASH = 'x' WHERE COD_USUA = 'ADMIN'" << "denied";
+        QTest::newRow("a hash copied") << "UPDATE GN_USUAR SET PAS_HASH = 'x' WHERE COD_USUA = 'ADMIN'" << "missing";
+        QTest::newRow("a hash copied into the table")
+            << QStringLiteral("UPDATE %1 SET PAS_HASH = 'x' WHERE COD_USUA = 'ADMIN'").arg(users) << "denied";
         QTest::newRow("rights granted") << "UPDATE GN_UPROG SET PER_BORR = 'S'" << "denied";
         QTest::newRow("a company taken") << "INSERT INTO GN_UEMPR VALUES ('OPERADOR', 2)" << "denied";
         QTest::newRow("its own rights only") << "SELECT COUNT(*) FROM GN_UPROG" << "rows:1";
@@ -176,6 +189,12 @@ private slots:
         QFETCH(QString, outcome);
         QSqlQuery q(m_session);
         const bool ran = q.exec(sql);
+        if (outcome == QLatin1String("missing")) {
+            QVERIFY2(!ran, qPrintable(sql));
+            QVERIFY2(q.lastError().databaseText().contains(QStringLiteral("does not exist")),
+                     qPrintable(q.lastError().databaseText()));
+            return;
+        }
         if (outcome == QLatin1String("denied")) {
             QVERIFY2(!ran, qPrintable(sql));
             // Refused for want of a right, not for a mistake in the text.
@@ -186,7 +205,22 @@ private slots:
             return;
         }
         QVERIFY2(ran, qPrintable(q.lastError().text()));
-        if (outcome.startsWith(QLatin1String("rows:"))) {
+        if (outcome == QLatin1String("secretless")) {
+            int rows = 0;
+            while (q.next()) {
+                ++rows;
+                for (int i = 0; i < q.record().count(); ++i) {
+                    const QString v = q.value(i).toString();
+                    QVERIFY2(!v.contains(QStringLiteral("$argon2")) && !v.contains(QStringLiteral("clave-admin")) &&
+                                 !v.contains(QStringLiteral("clave-auditor")),
+                             qPrintable(v));
+                }
+            }
+            QCOMPARE(rows, 3);
+        } else if (outcome.startsWith(QLatin1String("value:"))) {
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), outcome.mid(6));
+        } else if (outcome.startsWith(QLatin1String("rows:"))) {
             QVERIFY(q.next());
             QCOMPARE(q.value(0).toString(), outcome.mid(5));
         } else {

@@ -61,7 +61,7 @@ private slots:
         QTest::newRow("read a column") << SQLITE_READ << "BP_SINDI" << "NOM_SIND" << SQLITE_OK;
         QTest::newRow("read the hash") << SQLITE_READ << "GN_USUAR" << "PAS_HASH" << SQLITE_IGNORE;
         QTest::newRow("read the hash, lower case") << SQLITE_READ << "gn_usuar" << "pas_hash" << SQLITE_IGNORE;
-        QTest::newRow("read the mailbox secret") << SQLITE_READ << "GN_USUAR" << "PAS_MBOX" << SQLITE_IGNORE;
+        QTest::newRow("read the mailbox secret") << SQLITE_READ << "GN_USUAR" << "PAS_MBOX" << SQLITE_OK;
         QTest::newRow("read a user's name") << SQLITE_READ << "GN_USUAR" << "NOM_USUA" << SQLITE_OK;
         QTest::newRow("insert a log row") << SQLITE_INSERT << "GN_LOGBO" << "" << SQLITE_OK;
         QTest::newRow("update a log row") << SQLITE_UPDATE << "GN_LOGBO" << "DES_LOGB" << SQLITE_DENY;
@@ -104,7 +104,7 @@ private slots:
                                                << true << "<null>";
         QTest::newRow("hash in a condition") << "SELECT COUNT(*) FROM GN_USUAR WHERE PAS_HASH LIKE '$%'" << true << true
                                              << "0";
-        QTest::newRow("mailbox secret") << "SELECT PAS_MBOX FROM GN_USUAR" << true << true << "<null>";
+        QTest::newRow("mailbox secret") << "SELECT PAS_MBOX FROM GN_USUAR" << true << true << "secreto";
         QTest::newRow("a name") << "SELECT NOM_USUA FROM GN_USUAR" << true << true << "Ana";
         QTest::newRow("write inside WITH") << "WITH X AS (SELECT 1) UPDATE BP_SINDC SET NOM_CARG = 'X'" << true << false
                                            << "";
