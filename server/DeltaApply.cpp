@@ -5,6 +5,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <map>
 
 namespace DeltaApply {
 namespace {
@@ -61,23 +62,36 @@ private:
         return nullptr;
     }
 
-    QString equals(const QString &column) const
+    // A condition on a column's original value: a plain "=" for a key or a
+    // NOT NULL column (the database can then use its indexes), the null-safe
+    // comparison only where the column may hold a null.
+    QString equals(const Schema::Column &c) const
     {
-        return m_engine == Engine::Postgres ? column + QStringLiteral(" IS NOT DISTINCT FROM ?")
-                                            : column + QStringLiteral(" IS ?");
+        if (c.required || m_table.key.contains(c.name))
+            return c.name + QStringLiteral(" = ?");
+        return m_engine == Engine::Postgres ? c.name + QStringLiteral(" IS NOT DISTINCT FROM ?")
+                                            : c.name + QStringLiteral(" IS ?");
     }
-    QString equals(const Schema::Column &c) const { return equals(c.name); }
+    // Key columns shared with a detail table.
+    static QString keyEquals(const QString &column) { return column + QStringLiteral(" = ?"); }
 
     QVariant value(const Row &row, const Target &t) const
     {
         return t.field < row.size() ? DataPackets::toDb(row[t.field], *t.column, m_engine) : QVariant();
     }
 
-    // Runs the statement; -1 and the message in `error` when it fails.
+    // Runs the statement, prepared once per apply for each text; -1 and the
+    // message in `error` when it fails.
     int exec(const QString &sql, const QVariantList &values, QString &error)
     {
-        QSqlQuery q(m_db);
-        if (!q.prepare(sql) || [&] {
+        auto found = m_prepared.find(sql);
+        bool prepared = found != m_prepared.end();
+        if (!prepared) {
+            found = m_prepared.emplace(sql, QSqlQuery(m_db)).first;
+            prepared = found->second.prepare(sql);
+        }
+        QSqlQuery &q = found->second;
+        if (!prepared || [&] {
                 for (int i = 0; i < values.size(); ++i)
                     q.bindValue(i, values.at(i));
                 return !q.exec();
@@ -208,7 +222,7 @@ private:
             for (const KeyValue &k : key)
                 if (detail->sharedKey.contains(k.column, Qt::CaseInsensitive)) {
                     shared.push_back(k);
-                    where << equals(k.column);
+                    where << keyEquals(k.column);
                     values << k.value;
                 }
             QString error = removeDetails(detail->table, shared);
@@ -227,6 +241,9 @@ private:
     std::vector<Target> m_targets;
     std::vector<Target> m_key;
     QStringList m_missingKey;
+    // Statements of this apply by their text. A statement that failed stays
+    // until the transaction ends (PostgreSQL frees it only then).
+    std::map<QString, QSqlQuery> m_prepared;
 };
 
 void plain(QSqlDatabase &db, const QString &sql)

@@ -1220,4 +1220,41 @@ private slots:
         QSqlQuery(m_check).exec(QStringLiteral("UPDATE GN_EMPRE SET NOM_EMPR = 'Industrias Andinas S.A.' WHERE COD_EMPR = 1"));
         QCOMPARE(rowsText(QStringLiteral("SELECT * FROM GN_EMPRE ORDER BY COD_EMPR")), before);
     }
+    // A column that may be null is still matched when its original value was
+    // null, and a null that someone else filled in since is noticed.
+    void nullOriginalsAreMatched()
+    {
+        QSqlQuery(m_check).exec(QStringLiteral("DELETE FROM BP_SINDR WHERE RMT_REGI >= 90"));
+        for (int regi : {90, 91, 92})
+            QSqlQuery(m_check).exec(QStringLiteral("INSERT INTO BP_SINDR (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_SIND, "
+                                                   "RMT_REGI, NOM_REGI) VALUES ('ADMIN', '2024-05-02', 'A', 1, 1, %1, "
+                                                   "'REGIONAL %1')").arg(regi));
+        const DataPacket p = m_server->GetRecords(QStringLiteral("DtsPBpSindr"), QString(), unionParams(1, 1));
+        const std::size_t regi = std::size_t(p.indexOf(QStringLiteral("RMT_REGI")));
+        const std::size_t street = std::size_t(p.indexOf(QStringLiteral("DIR_REGI")));
+        auto rowOf = [&](int n) {
+            for (const Row &r : p.rows)
+                if (r[regi].toInt() == n)
+                    return r;
+            return Row();
+        };
+        QVERIFY(!rowOf(90).empty() && rowOf(90)[street].isNull());
+        // Someone else fills in 92's street after it was read.
+        QSqlQuery(m_check).exec(QStringLiteral("UPDATE BP_SINDR SET DIR_REGI = 'OTRA' WHERE RMT_REGI = 92"));
+        Delta d;
+        d.fields = p.fields;
+        DeltaRow edit{TUpdateKind::ukModify, rowOf(90), rowOf(90)};
+        edit.current[street] = QStringLiteral("CALLE 1");
+        d.rows.push_back(edit);
+        d.rows.push_back(DeltaRow{TUpdateKind::ukDelete, rowOf(91), {}});
+        d.rows.push_back(DeltaRow{TUpdateKind::ukDelete, rowOf(92), {}});
+        const ReconcileErrors errors = m_server->ApplyUpdates(QStringLiteral("DtsPBpSindr"), QString(), d, -1);
+        QCOMPARE(int(errors.size()), 1);
+        QCOMPARE(errors[0].row, 2);
+        QCOMPARE(scalar(QStringLiteral("SELECT DIR_REGI FROM BP_SINDR WHERE RMT_REGI = 90")).toString(),
+                 QStringLiteral("CALLE 1"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BP_SINDR WHERE RMT_REGI = 91")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BP_SINDR WHERE RMT_REGI = 92")), 1);
+        QSqlQuery(m_check).exec(QStringLiteral("DELETE FROM BP_SINDR WHERE RMT_REGI >= 90"));
+    }
 };
