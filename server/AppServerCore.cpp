@@ -114,10 +114,10 @@ DataPacket AppServerCore::GetRecords(const QString &providerName, const QString 
     if (m_engine == Engine::Postgres) {
         ServerSql::requireSingleStatement(sql);
         return PgClientSql::read(sessionDatabase(), {sql, paramsOf(params)}, tables, keyTable,
-                                 m_limits.maxRowsPerPacket, m_limits.statementTimeoutMs);
+                                 m_limits.maxRowsPerPacket, m_limits.statementTimeoutMs, m_limits.maxBytesPerPacket);
     }
     QSqlQuery q = ServerSql::runClientRead(m_db, sql, paramsOf(params));
-    DataPacket packet = DataPackets::read(q, tables, keyTable, m_limits.maxRowsPerPacket);
+    DataPacket packet = DataPackets::read(q, tables, keyTable, m_limits.maxRowsPerPacket, m_limits.maxBytesPerPacket);
     q.finish();
     return packet;
 }

@@ -176,6 +176,26 @@ void requireRoom(const DataPacket &packet, int maxRows)
                                  .arg(maxRows));
 }
 
+void ByteBudget::add(qint64 bytes)
+{
+    m_used += bytes;
+    if (m_max > 0 && m_used > m_max)
+        throw EDatabaseError(QStringLiteral("La consulta devuelve más de %1 bytes, lo más que el servidor envía de una "
+                                            "vez; acótela con más condiciones o menos columnas")
+                                 .arg(m_max));
+}
+
+qint64 ByteBudget::sizeOf(const Variant &value)
+{
+    if (value.isNull())
+        return 1;
+    if (value.isText())
+        return value.toString().size();
+    if (value.type() == Variant::Type::Bytes)
+        return value.toByteArray().size();
+    return 8;
+}
+
 void typeComputedColumns(DataPacket &packet, const std::vector<ColumnPlan> &plans)
 {
     // Columns of no table: typed by their values (the first non-null one).
@@ -201,8 +221,9 @@ void typeComputedColumns(DataPacket &packet, const std::vector<ColumnPlan> &plan
     }
 }
 
-DataPacket read(QSqlQuery &query, const QStringList &tables, const QString &keyTable, int maxRows)
+DataPacket read(QSqlQuery &query, const QStringList &tables, const QString &keyTable, int maxRows, qint64 maxBytes)
 {
+    ByteBudget budget(maxBytes);
     const QSqlRecord rec = query.record();
     QStringList names;
     std::vector<QMetaType::Type> metas;
@@ -217,8 +238,10 @@ DataPacket read(QSqlQuery &query, const QStringList &tables, const QString &keyT
         requireRoom(packet, maxRows);
         Row row;
         row.reserve(width);
-        for (const ColumnPlan &p : plans)
+        for (const ColumnPlan &p : plans) {
             row.push_back(value(query.value(p.source), p));
+            budget.add(ByteBudget::sizeOf(row.back()));
+        }
         packet.rows.push_back(std::move(row));
     }
     typeComputedColumns(packet, plans);

@@ -257,7 +257,7 @@ int timeoutOf(int ms) { return ms > 0 ? ms : 0; }
 bool available(const QSqlDatabase &db) { return connectionOf(db) != nullptr; }
 
 DataPacket read(QSqlDatabase &db, const Request &request, const QStringList &tables, const QString &keyTable,
-                int maxRows, int statementTimeoutMs)
+                int maxRows, int statementTimeoutMs, qint64 maxBytes)
 {
     PGconn *c = requireConnection(db);
     std::vector<Result> results;
@@ -299,12 +299,14 @@ DataPacket read(QSqlDatabase &db, const Request &request, const QStringList &tab
     std::vector<DataPackets::ColumnPlan> plans;
     DataPacket packet = DataPackets::layout(names, metas, tables, keyTable, plans);
     const int rows = PQntuples(r);
+    DataPackets::ByteBudget budget(maxBytes);
     packet.rows.reserve(std::size_t(maxRows > 0 ? std::min(rows, maxRows) : rows));
     for (int i = 0; i < rows; ++i) {
         DataPackets::requireRoom(packet, maxRows);
         Row row;
         row.reserve(plans.size());
         for (const DataPackets::ColumnPlan &plan : plans) {
+            budget.add(PQgetisnull(r, i, plan.source) ? 1 : PQgetlength(r, i, plan.source));
             if (PQgetisnull(r, i, plan.source)) {
                 row.emplace_back();
                 continue;

@@ -38,9 +38,10 @@ struct SessionSettings {
 
 // Runs a read in a read-only transaction and returns its rows as a packet
 // (DataPackets' layout rules). Throws EDatabaseError with the database's
-// message, or when the statement gives no rows (it is no query).
+// message, when the statement gives no rows (it is no query), or when the
+// answer passes `maxRows` rows or `maxBytes` bytes of values (0: no limit).
 DataPacket read(QSqlDatabase &db, const Request &request, const QStringList &tables, const QString &keyTable,
-                int maxRows, int statementTimeoutMs);
+                int maxRows, int statementTimeoutMs, qint64 maxBytes = 0);
 
 // Runs the statements in one transaction; any failure rolls everything back
 // and throws EDatabaseError with the database's message and the statement.

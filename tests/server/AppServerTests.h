@@ -568,6 +568,30 @@ private slots:
         }
     }
 
+    // The bytes of one answer are bounded as well as its rows.
+    void packetBytesAreBounded()
+    {
+        ServerLimits limits;
+        limits.maxBytesPerPacket = 4000;
+        auto server = newServer(limits);
+        QCOMPARE(login(*server, QStringLiteral("ADMIN"), DemoData::demoPassword()), 0);
+        QCOMPARE(int(server->GetRecords(QStringLiteral("DtsPTemporal"),
+                                        QStringLiteral("SELECT COD_EMPL FROM BI_EMPLE WHERE COD_EMPR = 1 AND "
+                                                       "COD_EMPL IN (SELECT MIN(COD_EMPL) FROM BI_EMPLE)"), {})
+                         .rows.size()),
+                 1);
+        try {
+            server->GetRecords(QStringLiteral("DtsPTemporal"),
+                               QStringLiteral("SELECT * FROM BI_EMPLE, GN_EMPRE WHERE BI_EMPLE.COD_EMPR = 1"), {});
+            QFAIL("an answer went past a limit of 4000 bytes");
+        } catch (const EDatabaseError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("4000 bytes")), qPrintable(e.message()));
+        }
+        // A limit of its own for each session: the others read on.
+        QVERIFY(m_server->GetRecords(QStringLiteral("DtsPTemporal"), QStringLiteral("SELECT * FROM BI_EMPLE"), {}).rows.size()
+                > 100);
+    }
+
     void statementTimeIsBounded()
     {
         if (!pg())
