@@ -11,6 +11,11 @@ namespace {
 
 thread_local bool tClientText = false;
 
+// SQLite keeps its memory statistics behind one process-wide mutex, taken on
+// every allocation; the daemon's sessions, each on a connection of its own,
+// would queue on it. Set before any connection is opened (at load).
+[[maybe_unused]] const bool gMemoryStatisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+
 bool is(const char *name, const char *wanted) { return name && sqlite3_stricmp(name, wanted) == 0; }
 
 bool isAccountTable(const char *table)
