@@ -2,11 +2,14 @@
 // ZELTA_BENCH_LARGE=1): the server core's ApplyUpdates of a delta against
 // QSqlTableModel's submitAll (OnManualSubmit) and against a prepared UPDATE
 // by key in one transaction, on the same table of the same database. Also
-// the opening of the rows: GetRecords against reading the same query with a
-// plain QSqlQuery. SQLite always; PostgreSQL as well when PGHOST is set (a
+// opening and scrolling the rows: a client dataset over the server core,
+// read to its end, against QSqlTableModel's select and fetch of every row
+// and against the engine's own C library (libpq, sqlite3) reading every
+// value, and GetRecords alone against a plain QSqlQuery. SQLite always; PostgreSQL as well when PGHOST is set (a
 // database of its own is created and dropped). Each figure is the median of
 // five runs; the ratios are printed after the table.
 
+#include "data/DBClient.h"
 #include "server/AppServerCore.h"
 #include "server/Database.h"
 #include "server/DemoData.h"
@@ -21,7 +24,11 @@
 #include <QSqlTableModel>
 #include <QTemporaryDir>
 
+#include <QSqlDriver>
 #include <cstdio>
+#include <cstring>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 #include <map>
 #include <memory>
 #include <set>
@@ -218,6 +225,83 @@ void BM_RawRead(benchmark::State &state, const std::string &label)
     }
 }
 
+QString readSql() { return QStringLiteral("SELECT * FROM BP_SINDR WHERE %1 ORDER BY RMT_REGI").arg(kWhere); }
+
+void BM_ClientDataSetOpenScroll(benchmark::State &state, const std::string &label)
+{
+    Setup &s = g_setups.at(label);
+    TDirectServer remote(s.core.get());
+    for (auto _ : state) {
+        TClientDataSet ds;
+        ds.SetRemoteServer(&remote);
+        ds.SetProviderName(QStringLiteral("DtsPTemporal"));
+        ds.SetCommandText(readSql());
+        ds.Open();
+        int rows = 0;
+        for (ds.First(); !ds.Eof(); ds.Next()) {
+            for (int c = 0; c < ds.FieldCount(); ++c)
+                benchmark::DoNotOptimize(ds.Field(c).Value());
+            ++rows;
+        }
+        if (rows != s.rows)
+            state.SkipWithError("wrong row count");
+    }
+}
+
+void BM_TableModelOpenScroll(benchmark::State &state, const std::string &label)
+{
+    Setup &s = g_setups.at(label);
+    for (auto _ : state) {
+        QSqlTableModel model(nullptr, s.raw);
+        model.setTable(s.engine == Engine::Postgres ? QStringLiteral("bp_sindr") : QStringLiteral("BP_SINDR"));
+        model.setFilter(kWhere);
+        model.select();
+        while (model.canFetchMore())
+            model.fetchMore();
+        const int columns = model.columnCount();
+        for (int r = 0; r < model.rowCount(); ++r)
+            for (int c = 0; c < columns; ++c)
+                benchmark::DoNotOptimize(model.data(model.index(r, c)));
+        if (model.rowCount() != s.rows)
+            state.SkipWithError("wrong row count");
+    }
+}
+
+// The engine's C library on the same connection, every value read as the
+// library gives it.
+void BM_CLibraryRead(benchmark::State &state, const std::string &label)
+{
+    Setup &s = g_setups.at(label);
+    const QVariant handle = s.raw.driver()->handle();
+    const QByteArray sql = readSql().toUtf8();
+    for (auto _ : state) {
+        int rows = 0;
+        if (s.engine == Engine::Postgres) {
+            PGconn *c = *static_cast<PGconn *const *>(handle.constData());
+            PGresult *r = PQexecParams(c, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+            rows = PQntuples(r);
+            const int columns = PQnfields(r);
+            for (int i = 0; i < rows; ++i)
+                for (int j = 0; j < columns; ++j)
+                    benchmark::DoNotOptimize(PQgetvalue(r, i, j));
+            PQclear(r);
+        } else {
+            sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
+            sqlite3_stmt *st = nullptr;
+            sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
+            const int columns = sqlite3_column_count(st);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                for (int j = 0; j < columns; ++j)
+                    benchmark::DoNotOptimize(sqlite3_column_text(st, j));
+                ++rows;
+            }
+            sqlite3_finalize(st);
+        }
+        if (rows != s.rows)
+            state.SkipWithError("wrong row count");
+    }
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> seconds;
@@ -256,7 +340,9 @@ int main(int argc, char **argv)
     using Bench = void (*)(benchmark::State &, const std::string &);
     const std::pair<const char *, Bench> benches[] = {
         {"ApplyUpdates", BM_ApplyUpdates}, {"TableModelSubmit", BM_TableModelSubmit},
-        {"RawPreparedUpdate", BM_RawPreparedUpdate}, {"GetRecords", BM_GetRecords}, {"RawRead", BM_RawRead}};
+        {"RawPreparedUpdate", BM_RawPreparedUpdate}, {"GetRecords", BM_GetRecords}, {"RawRead", BM_RawRead},
+        {"ClientDataSetOpenScroll", BM_ClientDataSetOpenScroll}, {"TableModelOpenScroll", BM_TableModelOpenScroll},
+        {"CLibraryRead", BM_CLibraryRead}};
     for (const auto &[label, setup] : g_setups)
         for (const auto &[name, fn] : benches) {
             const std::string l = label;
@@ -276,6 +362,10 @@ int main(int argc, char **argv)
         return x != reporter.seconds.end() && y != reporter.seconds.end() && y->second > 0 ? x->second / y->second : -1.0;
     };
     for (const auto &[label, setup] : g_setups) {
+        std::printf("%s: open+scroll / QSqlTableModel %.2fx (target: at most 1.2x), / C library %.2fx (target: at "
+                    "most 2x)\n",
+                    label.c_str(), ratio("ClientDataSetOpenScroll/" + label, "TableModelOpenScroll/" + label),
+                    ratio("ClientDataSetOpenScroll/" + label, "CLibraryRead/" + label));
         std::printf("%s: apply of 1 %% edits / QSqlTableModel submitAll %.2fx (target: at most 1.5x), "
                     "/ prepared UPDATE %.2fx; GetRecords / plain query %.2fx\n",
                     label.c_str(), ratio("ApplyUpdates/" + label, "TableModelSubmit/" + label),
