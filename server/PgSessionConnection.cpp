@@ -5,6 +5,7 @@
 
 #include <QAtomicInt>
 #include <QHash>
+#include <QSet>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QRegularExpression>
@@ -22,6 +23,7 @@ namespace {
 
 QMutex gMutex;
 QHash<QString, QString> gPasswords; // session role -> the password this process gave it
+QSet<QString> gUnavailable;         // roles the owner could not set up: sessions run as the owner
 
 PGconn *connectionOf(const QSqlDatabase &db)
 {
@@ -57,14 +59,29 @@ bool prepareRole(QSqlDatabase &owner, const QString &schema, const QString &role
 {
     if (!fresh && gPasswords.contains(role))
         return true;
-    const bool mayCreate = scalar(owner, QStringLiteral("SELECT rolsuper OR rolcreaterole FROM pg_roles "
-                                                        "WHERE rolname = current_user")) == QLatin1String("true");
+    if (gUnavailable.contains(role))
+        return false;
+    const bool mayCreate =
+        scalar(owner, QStringLiteral("SELECT (rolsuper OR rolcreaterole) AND has_database_privilege(current_database(), "
+                                     "'CREATE') FROM pg_roles WHERE rolname = current_user")) == QLatin1String("true");
     if (!mayCreate) {
-        qCWarning(lcSessionConnection, "the database role may not create roles (CREATEROLE): sessions run as it");
+        qCWarning(lcSessionConnection, "the database role may not create roles (CREATEROLE) or schemas: sessions run "
+                                       "as it, with its rights");
+        gUnavailable.insert(role);
         return false;
     }
-    if (!gPasswords.contains(role))
-        PgPrivileges::setUp(owner, schema, role);
+    if (!gPasswords.contains(role)) {
+        try {
+            PgPrivileges::setUp(owner, schema, role);
+        } catch (const Exception &e) {
+            // Most often: the schema's tables belong to another role.
+            qCWarning(lcSessionConnection, "the session role %s could not be set up, sessions run as the database "
+                                           "role: %s",
+                      qPrintable(role), qPrintable(e.message()));
+            gUnavailable.insert(role);
+            return false;
+        }
+    }
     const QString password = randomPassword();
     PgPrivileges::setSessionPassword(owner, role, password);
     gPasswords.insert(role, password);

@@ -21,8 +21,10 @@ QString roleFor(const QString &database, const QString &schema);
 // A connection as the session role to the owner's database, with the
 // session's search path (PgPrivileges::sessionSearchPath), the owner's time
 // zone and the statement time limit. Returns an invalid
-// QSqlDatabase, leaving the owner's connection to serve everything, when the
-// owner may not create or change roles (no CREATEROLE); throws
+// QSqlDatabase, leaving the owner's connection to serve everything (and
+// logs a warning), when the owner may not create or change roles
+// (CREATEROLE) or schemas, or the role's rights cannot be granted (the
+// tables belong to another role); throws
 // EDatabaseError when the connection cannot be opened.
 QSqlDatabase open(QSqlDatabase &owner, int statementTimeoutMs);
 

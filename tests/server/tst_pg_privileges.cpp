@@ -5,6 +5,7 @@
 // database itself.
 #include "PgAdmin.h"
 #include "platform/Exceptions.h"
+#include "server/AppServerCore.h"
 #include "server/Database.h"
 #include "server/DemoData.h"
 #include "server/PgPrivileges.h"
@@ -259,6 +260,36 @@ private slots:
         QVERIFY2(q.value(0).toString().startsWith(QStringLiteral("SCRAM-SHA-256$")), qPrintable(q.value(0).toString()));
         q.finish();
         Database::close(admin);
+    }
+    // A database role that may not create roles serves its sessions itself,
+    // as before (the server logs a warning).
+    void aRoleWithoutCreateRoleServesItsSessions()
+    {
+        const QString plain = QStringLiteral("zt_plain_%1").arg(QCoreApplication::applicationPid());
+        RunPgAdmin(QStringLiteral("CREATE ROLE %1 LOGIN NOSUPERUSER NOCREATEROLE").arg(plain));
+        {
+            AppServerCore core(Database::openPostgres(url(plain)));
+            QCOMPARE(core.sessionDatabase().connectionName(), core.database().connectionName());
+        }
+        RunPgAdmin(QStringLiteral("DROP ROLE %1").arg(plain));
+    }
+
+    // The owner's core runs its sessions on the session role's connection.
+    void theOwnersCoreUsesTheSessionRole()
+    {
+        AppServerCore core([this] {
+            QSqlDatabase db = Database::openPostgres(url(m_owner));
+            Schema::usePrivateSchema(db, m_schema);
+            return db;
+        }());
+        QVERIFY(core.sessionDatabase().connectionName() != core.database().connectionName());
+        QSqlQuery q(core.sessionDatabase());
+        QVERIFY(q.exec(QStringLiteral("SELECT current_user, current_setting('search_path')")));
+        QVERIFY(q.next());
+        QVERIFY2(q.value(0).toString().endsWith(QStringLiteral("_sesion")), qPrintable(q.value(0).toString()));
+        QCOMPARE(q.value(1).toString(), PgPrivileges::sessionSearchPath(m_schema));
+        q.finish();
+        q = QSqlQuery();
     }
 };
 
