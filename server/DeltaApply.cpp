@@ -2,10 +2,12 @@
 
 #include "platform/Exceptions.h"
 #include "server/DataPackets.h"
+#include "server/PgClientSql.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <map>
+#include <optional>
 
 namespace DeltaApply {
 namespace {
@@ -80,10 +82,24 @@ private:
         return t.field < row.size() ? DataPackets::toDb(row[t.field], *t.column, m_engine) : QVariant();
     }
 
+public:
+    // While set, the statements of a row are kept there instead of run (they
+    // go to the database together, through PgClientSql::RowPipeline).
+    void record(std::vector<PgClientSql::RowStatement> *statements) { m_recording = statements; }
+
+private:
+
     // Runs the statement, prepared once per apply for each text; -1 and the
-    // message in `error` when it fails.
-    int exec(const QString &sql, const QVariantList &values, QString &error)
+    // message in `error` when it fails. `prefix` and `mustFindOne` tell a
+    // recorded statement how its outcome is judged (run here, the caller
+    // judges it).
+    int exec(const QString &sql, const QVariantList &values, QString &error, const QString &prefix = QString(),
+             bool mustFindOne = false)
     {
+        if (m_recording) {
+            m_recording->push_back({sql, values, prefix, mustFindOne});
+            return 1;
+        }
         auto found = m_prepared.find(sql);
         bool prepared = found != m_prepared.end();
         if (!prepared) {
@@ -110,12 +126,14 @@ private:
             .arg(m_table.name, m_missingKey.join(QStringLiteral(", ")));
     }
 
+public:
     static QString notFound()
     {
         return QStringLiteral("The row was changed or deleted by another user since it was read; "
                               "refresh the data and try again");
     }
 
+private:
     QString insert(const DeltaRow &row)
     {
         QStringList cols, marks;
@@ -170,7 +188,7 @@ private:
         QString error;
         const int n = exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                                .arg(m_table.name, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND "))),
-                           setValues + whereValues, error);
+                           setValues + whereValues, error, QString(), true);
         if (n < 0)
             return error;
         return n == 1 ? QString() : notFound();
@@ -204,7 +222,7 @@ private:
         if (!error.isEmpty())
             return error;
         const int n = exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_table.name, where.join(QStringLiteral(" AND "))),
-                           values, error);
+                           values, error, QString(), true);
         if (n < 0)
             return error;
         return n == 1 ? QString() : notFound();
@@ -229,7 +247,7 @@ private:
             if (!error.isEmpty())
                 return error;
             if (exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(detail->table, where.join(QStringLiteral(" AND "))),
-                     values, error) < 0)
+                     values, error, detail->table + QStringLiteral(": ")) < 0)
                 return QStringLiteral("%1: %2").arg(detail->table, error);
         }
         return QString();
@@ -244,6 +262,7 @@ private:
     // Statements of this apply by their text. A statement that failed stays
     // until the transaction ends (PostgreSQL frees it only then).
     std::map<QString, QSqlQuery> m_prepared;
+    std::vector<PgClientSql::RowStatement> *m_recording = nullptr;
 };
 
 void plain(QSqlDatabase &db, const QString &sql)
@@ -269,6 +288,10 @@ ReconcileErrors apply(QSqlDatabase &db, const Schema::Table &table, const Delta 
     RowWriter writer(db, table, delta);
     if (!db.transaction())
         throw EDatabaseError(QStringLiteral("Cannot start a transaction: %1").arg(db.lastError().text()));
+    // On PostgreSQL each row takes one round trip (libpq's pipeline mode).
+    std::optional<PgClientSql::RowPipeline> pipeline;
+    if (PgClientSql::available(db))
+        pipeline.emplace(db);
     try {
         for (std::size_t i = 0; i < delta.rows.size(); ++i) {
             if (guard) {
@@ -282,20 +305,36 @@ ReconcileErrors apply(QSqlDatabase &db, const Schema::Table &table, const Delta 
                     continue;
                 }
             }
-            plain(db, QStringLiteral("SAVEPOINT zelta_row"));
-            const QString message = writer.apply(delta.rows[i]);
-            if (message.isEmpty()) {
+            QString message;
+            if (pipeline) {
+                // The row's statements are built first, then sent in one
+                // round trip with the savepoints around them.
+                std::vector<PgClientSql::RowStatement> statements;
+                writer.record(&statements);
+                message = writer.apply(delta.rows[i]);
+                writer.record(nullptr);
+                if (message.isEmpty() && !statements.empty())
+                    message = pipeline->row(statements, RowWriter::notFound());
+                if (message.isEmpty())
+                    continue;
+            } else {
+                plain(db, QStringLiteral("SAVEPOINT zelta_row"));
+                message = writer.apply(delta.rows[i]);
+                if (message.isEmpty()) {
+                    plain(db, QStringLiteral("RELEASE SAVEPOINT zelta_row"));
+                    continue;
+                }
+                plain(db, QStringLiteral("ROLLBACK TO SAVEPOINT zelta_row"));
                 plain(db, QStringLiteral("RELEASE SAVEPOINT zelta_row"));
-                continue;
             }
-            plain(db, QStringLiteral("ROLLBACK TO SAVEPOINT zelta_row"));
-            plain(db, QStringLiteral("RELEASE SAVEPOINT zelta_row"));
             errors.push_back(ReconcileError{int(i), delta.rows[i].kind, message});
             if (maxErrors >= 0 && int(errors.size()) > maxErrors) {
                 db.rollback();
                 return errors;
             }
         }
+        if (pipeline)
+            pipeline->finish();
         if (!db.commit())
             throw EDatabaseError(QStringLiteral("Cannot commit the changes: %1").arg(db.lastError().text()));
     } catch (...) {

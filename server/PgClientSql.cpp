@@ -151,9 +151,10 @@ Bound plain(const char *sql, const QList<QByteArray> &values = {})
 // first result of each statement is kept.
 class Pipeline {
 public:
-    explicit Pipeline(PGconn *c) : m_c(c)
+    // `inTransaction`: the statements belong to a transaction already open.
+    explicit Pipeline(PGconn *c, bool inTransaction = false) : m_c(c)
     {
-        if (PQtransactionStatus(m_c) != PQTRANS_IDLE)
+        if (!inTransaction && PQtransactionStatus(m_c) != PQTRANS_IDLE)
             throw EDatabaseError(QStringLiteral("The PostgreSQL connection is busy with another transaction"));
         if (!PQenterPipelineMode(m_c))
             throw EDatabaseError(connectionError(m_c));
@@ -368,6 +369,99 @@ void execute(QSqlDatabase &db, const std::vector<Request> &statements, const Ses
             throw EDatabaseError(ofClient ? QStringLiteral("%1\n%2").arg(error, statements[i - 2].sql.trimmed()) : error);
         throw EDatabaseError(QStringLiteral("The session's settings could not be set back: %1").arg(error));
     }
+}
+
+namespace {
+
+// "?" marks (the server's own statements carry no other question mark)
+// become "$n".
+QByteArray numbered(const QString &sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    int n = 0;
+    for (const QChar c : sql) {
+        if (c == QLatin1Char('?'))
+            out += QLatin1Char('$') + QString::number(++n);
+        else
+            out += c;
+    }
+    return out.toUtf8();
+}
+
+Bound bindRow(const RowStatement &st)
+{
+    Bound b;
+    b.sql = numbered(st.sql);
+    for (const QVariant &v : st.values)
+        b.add(v, QString());
+    b.finish();
+    return b;
+}
+
+QString driverWording(const PGresult *r)
+{
+    const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    QString message = QString::fromUtf8(PQresultErrorMessage(r));
+    if (state)
+        message += QStringLiteral("(%1)").arg(QLatin1String(state));
+    return message.trimmed();
+}
+
+} // namespace
+
+RowPipeline::RowPipeline(QSqlDatabase &db) : m_connection(requireConnection(db)) {}
+
+QString RowPipeline::row(const std::vector<RowStatement> &statements, const QString &notFound)
+{
+    PGconn *c = static_cast<PGconn *>(m_connection);
+    std::vector<Bound> bound;
+    bound.reserve(statements.size());
+    for (const RowStatement &st : statements)
+        bound.push_back(bindRow(st));
+    std::vector<Result> results;
+    int housekeeping = 0;
+    {
+        Pipeline p(c, true);
+        if (m_undoPending) {
+            p.send(plain("ROLLBACK TO SAVEPOINT zelta_row"));
+            ++housekeeping;
+        }
+        if (m_undoPending || m_releasePending) {
+            p.send(plain("RELEASE SAVEPOINT zelta_row"));
+            ++housekeeping;
+        }
+        p.send(plain("SAVEPOINT zelta_row"));
+        ++housekeeping;
+        for (const Bound &b : bound)
+            p.send(b);
+        results = p.run();
+    }
+    for (int i = 0; i < housekeeping; ++i)
+        if (failed(results[std::size_t(i)].get()))
+            throw EDatabaseError(errorOf(results[std::size_t(i)].get()));
+    QString message;
+    for (std::size_t i = 0; i < statements.size() && message.isEmpty(); ++i) {
+        const PGresult *r = results[std::size_t(housekeeping) + i].get();
+        if (failed(r))
+            message = statements[i].errorPrefix + driverWording(r);
+        else if (statements[i].mustFindOne && std::strcmp(PQcmdTuples(const_cast<PGresult *>(r)), "1") != 0)
+            message = notFound;
+    }
+    m_undoPending = !message.isEmpty();
+    m_releasePending = message.isEmpty();
+    return message;
+}
+
+void RowPipeline::finish()
+{
+    PGconn *c = static_cast<PGconn *>(m_connection);
+    if (m_undoPending) {
+        Result r(PQexec(c, "ROLLBACK TO SAVEPOINT zelta_row"));
+        if (!r || failed(r.get()))
+            throw EDatabaseError(r ? errorOf(r.get()) : connectionError(c));
+    }
+    m_undoPending = m_releasePending = false;
 }
 
 QString searchPath(QSqlDatabase &db)

@@ -17,6 +17,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <vector>
 
 namespace PgClientSql {
@@ -46,6 +47,37 @@ DataPacket read(QSqlDatabase &db, const Request &request, const QStringList &tab
 // Runs the statements in one transaction; any failure rolls everything back
 // and throws EDatabaseError with the database's message and the statement.
 void execute(QSqlDatabase &db, const std::vector<Request> &statements, const SessionSettings &settings);
+
+// One statement of a row of an apply: "?" marks its values.
+struct RowStatement {
+    QString sql;
+    QVariantList values;
+    QString errorPrefix;      // put before the database's message ("TABLE: ")
+    bool mustFindOne = false; // the statement must change exactly one row
+};
+
+// The rows of an apply inside the connection's open transaction, each in a
+// savepoint of its own and in one round trip: the previous row's savepoint
+// is released or rolled back, the row's savepoint taken and its statements
+// sent together (pipeline mode). A failing statement ends the row's
+// statements; its message is the database's, as the Qt driver words it (the
+// text, then the SQLSTATE in parentheses).
+class RowPipeline {
+public:
+    explicit RowPipeline(QSqlDatabase &db);
+    // Empty when the row applied, else its message (`notFound` when a
+    // statement that must change one row changed none or several). Throws
+    // EDatabaseError when the connection fails.
+    QString row(const std::vector<RowStatement> &statements, const QString &notFound);
+    // Leaves the transaction fit to commit (the last row's savepoint undone
+    // when it failed).
+    void finish();
+
+private:
+    void *m_connection;
+    bool m_undoPending = false;
+    bool m_releasePending = false;
+};
 
 // The connection's current search path (for SessionSettings).
 QString searchPath(QSqlDatabase &db);

@@ -7,6 +7,7 @@
 #include "server/PgClientSql.h"
 
 #include <QCoreApplication>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -200,6 +201,43 @@ private slots:
                              settings());
         QCOMPARE(rows(), 3);
         QSqlQuery(m_db).exec(QStringLiteral("DELETE FROM zt_marks WHERE n = 3"));
+    }
+    // The rows of an apply: each in a savepoint, a failure worded as the Qt
+    // driver words it (the reconcile messages are made from that text), a
+    // row that finds nothing told apart, the good rows kept.
+    void rowsOfAnApply()
+    {
+        QSqlQuery direct(m_db);
+        QVERIFY(!direct.exec(QStringLiteral("INSERT INTO zt_marks VALUES (1, 'otra')")));
+        const QString driverText = direct.lastError().databaseText().trimmed();
+        QVERIFY(driverText.contains(QStringLiteral("23505")));
+        direct.finish();
+
+        QVERIFY(m_db.transaction());
+        PgClientSql::RowPipeline pipeline(m_db);
+        const QString notFound = QStringLiteral("no encontrada");
+        QCOMPARE(pipeline.row({{QStringLiteral("INSERT INTO zt_marks VALUES (?, ?)"), {1, QStringLiteral("otra")}, {}, false}},
+                          notFound),
+                 driverText);
+        QCOMPARE(pipeline.row({{QStringLiteral("UPDATE zt_marks SET t = ? WHERE n = ?"), {QStringLiteral("x"), 99}, {}, true}},
+                          notFound),
+                 notFound);
+        QCOMPARE(pipeline.row({{QStringLiteral("INSERT INTO zt_marks VALUES (?, ?)"), {4, QStringLiteral("cuatro")}, {}, false},
+                           {QStringLiteral("INSERT INTO zt_marks VALUES (?, ?)"), {2, QStringLiteral("dos")},
+                            QStringLiteral("ZT_MARKS: "), false}},
+                          notFound),
+                 QStringLiteral("ZT_MARKS: ") + QString(driverText).replace(QStringLiteral("(n)=(1)"), QStringLiteral("(n)=(2)")));
+        QCOMPARE(pipeline.row({{QStringLiteral("UPDATE zt_marks SET t = ? WHERE n = ?"), {QVariant(), 2}, {}, true}}, notFound),
+                 QString());
+        pipeline.finish();
+        QVERIFY(m_db.commit());
+        QCOMPARE(rows(), 2); // the row with 4 went with its failing companion
+        QSqlQuery q(m_db);
+        QVERIFY(q.exec(QStringLiteral("SELECT t IS NULL FROM zt_marks WHERE n = 2")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toBool(), true);
+        q.finish();
+        QSqlQuery(m_db).exec(QStringLiteral("UPDATE zt_marks SET t = 'dos' WHERE n = 2"));
     }
 };
 
