@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "server/DataPackets.h"
 
+#include <QAtomicInt>
 #include <QSqlDriver>
 #include <cstring>
 #include <libpq-fe.h>
@@ -166,6 +167,21 @@ public:
     }
     Pipeline(const Pipeline &) = delete;
     Pipeline &operator=(const Pipeline &) = delete;
+
+    void prepare(const QByteArray &name, const Bound &b)
+    {
+        if (!PQsendPrepare(m_c, name.constData(), b.sql.constData(), int(b.types.size()), b.types.data()))
+            throw EDatabaseError(connectionError(m_c));
+        ++m_sent;
+    }
+
+    void sendPrepared(const QByteArray &name, const Bound &b)
+    {
+        if (!PQsendQueryPrepared(m_c, name.constData(), int(b.values.size()), b.values.data(), b.lengths.data(),
+                                 b.formats.data(), 0))
+            throw EDatabaseError(connectionError(m_c));
+        ++m_sent;
+    }
 
     void send(const Bound &b)
     {
@@ -414,6 +430,7 @@ RowPipeline::RowPipeline(QSqlDatabase &db) : m_connection(requireConnection(db))
 
 QString RowPipeline::row(const std::vector<RowStatement> &statements, const QString &notFound)
 {
+    static QAtomicInt counter;
     PGconn *c = static_cast<PGconn *>(m_connection);
     std::vector<Bound> bound;
     bound.reserve(statements.size());
@@ -421,8 +438,12 @@ QString RowPipeline::row(const std::vector<RowStatement> &statements, const QStr
         bound.push_back(bindRow(st));
     std::vector<Result> results;
     int housekeeping = 0;
+    // Where each statement's result is, and that of its preparation (-1:
+    // prepared before).
+    std::vector<int> prepareAt(statements.size(), -1), resultAt(statements.size(), -1);
     {
         Pipeline p(c, true);
+        int at = 0;
         if (m_undoPending) {
             p.send(plain("ROLLBACK TO SAVEPOINT zelta_row"));
             ++housekeeping;
@@ -433,8 +454,17 @@ QString RowPipeline::row(const std::vector<RowStatement> &statements, const QStr
         }
         p.send(plain("SAVEPOINT zelta_row"));
         ++housekeeping;
-        for (const Bound &b : bound)
-            p.send(b);
+        at = housekeeping;
+        for (std::size_t i = 0; i < statements.size(); ++i) {
+            QByteArray &name = m_prepared[statements[i].sql];
+            if (name.isEmpty()) {
+                name = QByteArrayLiteral("zelta_apply_") + QByteArray::number(counter.fetchAndAddRelaxed(1) + 1);
+                p.prepare(name, bound[i]);
+                prepareAt[i] = at++;
+            }
+            p.sendPrepared(name, bound[i]);
+            resultAt[i] = at++;
+        }
         results = p.run();
     }
     for (int i = 0; i < housekeeping; ++i)
@@ -442,12 +472,23 @@ QString RowPipeline::row(const std::vector<RowStatement> &statements, const QStr
             throw EDatabaseError(errorOf(results[std::size_t(i)].get()));
     QString message;
     for (std::size_t i = 0; i < statements.size() && message.isEmpty(); ++i) {
-        const PGresult *r = results[std::size_t(housekeeping) + i].get();
+        if (prepareAt[i] >= 0 && failed(results[std::size_t(prepareAt[i])].get())) {
+            message = statements[i].errorPrefix + driverWording(results[std::size_t(prepareAt[i])].get());
+            m_prepared.remove(statements[i].sql);
+            break;
+        }
+        const PGresult *r = results[std::size_t(resultAt[i])].get();
         if (failed(r))
             message = statements[i].errorPrefix + driverWording(r);
         else if (statements[i].mustFindOne && std::strcmp(PQcmdTuples(const_cast<PGresult *>(r)), "1") != 0)
             message = notFound;
     }
+    // A statement left out by the failure of one before it may not have
+    // been prepared.
+    if (!message.isEmpty())
+        for (std::size_t i = 0; i < statements.size(); ++i)
+            if (prepareAt[i] >= 0 && failed(results[std::size_t(prepareAt[i])].get()))
+                m_prepared.remove(statements[i].sql);
     m_undoPending = !message.isEmpty();
     m_releasePending = message.isEmpty();
     return message;
@@ -456,8 +497,15 @@ QString RowPipeline::row(const std::vector<RowStatement> &statements, const QStr
 void RowPipeline::finish()
 {
     PGconn *c = static_cast<PGconn *>(m_connection);
-    if (m_undoPending) {
-        Result r(PQexec(c, "ROLLBACK TO SAVEPOINT zelta_row"));
+    QByteArray statements;
+    if (m_undoPending)
+        statements += "ROLLBACK TO SAVEPOINT zelta_row;";
+    for (const QByteArray &name : std::as_const(m_prepared))
+        statements += "DEALLOCATE " + name + ';';
+    m_prepared.clear();
+    if (!statements.isEmpty()) {
+        // The server's own text, several commands in one simple query.
+        Result r(PQexec(c, statements.constData()));
         if (!r || failed(r.get()))
             throw EDatabaseError(r ? errorOf(r.get()) : connectionError(c));
     }

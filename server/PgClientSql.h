@@ -16,6 +16,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QHash>
 #include <QStringList>
 #include <QVariantList>
 #include <vector>
@@ -59,7 +60,8 @@ struct RowStatement {
 // The rows of an apply inside the connection's open transaction, each in a
 // savepoint of its own and in one round trip: the previous row's savepoint
 // is released or rolled back, the row's savepoint taken and its statements
-// sent together (pipeline mode). A failing statement ends the row's
+// sent together (pipeline mode). Each statement text is prepared once per
+// apply and its prepared statement freed by `finish`. A failing statement ends the row's
 // statements; its message is the database's, as the Qt driver words it (the
 // text, then the SQLSTATE in parentheses).
 class RowPipeline {
@@ -77,6 +79,7 @@ private:
     void *m_connection;
     bool m_undoPending = false;
     bool m_releasePending = false;
+    QHash<QString, QByteArray> m_prepared; // statement text -> prepared statement's name
 };
 
 // The connection's current search path (for SessionSettings).
