@@ -64,8 +64,8 @@ AppServerCore::~AppServerCore()
         try {
             PgPrivileges::endSession(m_db, PgPrivileges::backendPid(m_sessionDb));
         } catch (const Exception &) {
-            // The record goes with the owner's connection's next login on
-            // that backend; a closed database keeps nothing to protect.
+            // A record left behind is replaced when a session connection on
+            // the same backend process logs in, and no other role may use it.
         }
         Database::close(m_sessionDb);
     }
