@@ -31,7 +31,7 @@ case "$cmd" in
     "${as_pg[@]}" "$pgbin/initdb" -D "$dir/data" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 \
       >"$dir/initdb.log" 2>&1 || failed initdb
     "${as_pg[@]}" "$pgbin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
-      -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=off" start >/dev/null || failed pg_ctl
+      -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=off -c max_connections=300" start >/dev/null || failed pg_ctl
     "${as_pg[@]}" "$pgbin/createdb" -h 127.0.0.1 -p "$port" -U postgres zelta_test >&2 || failed createdb
     echo "export PGHOST=127.0.0.1 PGPORT=$port PGUSER=postgres PGDATABASE=zelta_test ZELTA_TEST_PG=1"
     ;;

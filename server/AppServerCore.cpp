@@ -5,8 +5,12 @@
 #include "server/Database.h"
 #include "server/DeltaApply.h"
 #include "server/Methods.h"
+#include "server/PgClientSql.h"
+#include "server/PgPrivileges.h"
+#include "server/PgSessionConnection.h"
 #include "server/Providers.h"
 #include "server/ServerSql.h"
+#include "server/SessionRights.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -38,14 +42,45 @@ AppServerCore::AppServerCore(QSqlDatabase db, ServerLimits limits)
     m_session.id = Session::nextId();
     if (m_engine == Engine::Postgres) {
         QSqlQuery q(m_db);
-        if (!q.exec(QStringLiteral("SET statement_timeout = %1").arg(qMax(0, m_limits.statementTimeoutMs))))
-            throw EDatabaseError(q.lastError().text());
+        if (!q.exec(QStringLiteral("SET statement_timeout = %1").arg(qMax(0, m_limits.statementTimeoutMs)))) {
+            const QString message = q.lastError().text();
+            q = QSqlQuery();
+            Database::close(m_db);
+            throw EDatabaseError(message);
+        }
+        try {
+            m_sessionDb = PgSessionConnection::open(m_db, m_limits.statementTimeoutMs);
+        } catch (...) {
+            q = QSqlQuery();
+            Database::close(m_db);
+            throw;
+        }
     }
 }
 
 AppServerCore::~AppServerCore()
 {
+    if (m_sessionDb.isValid()) {
+        try {
+            PgPrivileges::endSession(m_db, PgPrivileges::backendPid(m_sessionDb));
+        } catch (const Exception &) {
+            // A record left behind is replaced when a session connection on
+            // the same backend process logs in, and no other role may use it.
+        }
+        Database::close(m_sessionDb);
+    }
     Database::close(m_db);
+}
+
+void AppServerCore::recordSession()
+{
+    if (!m_sessionDb.isValid())
+        return;
+    const int pid = PgPrivileges::backendPid(m_sessionDb);
+    if (m_session.loggedIn)
+        PgPrivileges::registerSession(m_db, pid, m_session.user, m_session.companies);
+    else
+        PgPrivileges::endSession(m_db, pid);
 }
 
 std::unique_ptr<AppServerCore> AppServerCore::open(const ServerSettings &settings)
@@ -74,25 +109,17 @@ DataPacket AppServerCore::GetRecords(const QString &providerName, const QString 
     }
 
     // Reading never writes: on PostgreSQL the query runs in a read-only
-    // transaction (a function called by a SELECT cannot change data either).
-    const bool readOnly = m_engine == Engine::Postgres;
-    if (readOnly) {
-        if (!m_db.transaction())
-            throw EDatabaseError(m_db.lastError().text());
-        QSqlQuery(m_db).exec(QStringLiteral("SET TRANSACTION READ ONLY"));
+    // transaction of its own (a function called by a SELECT cannot change
+    // data either), on SQLite only a statement that reads is run.
+    if (m_engine == Engine::Postgres) {
+        ServerSql::requireSingleStatement(sql);
+        return PgClientSql::read(sessionDatabase(), {sql, paramsOf(params)}, tables, keyTable,
+                                 m_limits.maxRowsPerPacket, m_limits.statementTimeoutMs, m_limits.maxBytesPerPacket);
     }
-    try {
-        QSqlQuery q = ServerSql::run(m_db, sql, paramsOf(params));
-        DataPacket packet = DataPackets::read(q, tables, keyTable, m_limits.maxRowsPerPacket);
-        q.finish();
-        if (readOnly)
-            m_db.commit();
-        return packet;
-    } catch (...) {
-        if (readOnly)
-            m_db.rollback();
-        throw;
-    }
+    QSqlQuery q = ServerSql::runClientRead(m_db, sql, paramsOf(params));
+    DataPacket packet = DataPackets::read(q, tables, keyTable, m_limits.maxRowsPerPacket, m_limits.maxBytesPerPacket);
+    q.finish();
+    return packet;
 }
 
 ReconcileErrors AppServerCore::ApplyUpdates(const QString &providerName, const QString &commandText,
@@ -107,11 +134,20 @@ ReconcileErrors AppServerCore::ApplyUpdates(const QString &providerName, const Q
     if (m_limits.maxDeltaRows > 0 && int(delta.rows.size()) > m_limits.maxDeltaRows)
         throw EDatabaseError(QStringLiteral("%1: more than %2 changed rows in one apply")
                                  .arg(providerName).arg(m_limits.maxDeltaRows));
-    return DeltaApply::apply(m_db, *Schema::table(table), delta, maxErrors);
+    const Schema::Table &target = *Schema::table(table);
+    const Session &session = m_session;
+    return DeltaApply::apply(sessionDatabase(), target, delta, maxErrors, [&](const DeltaRow &row) {
+        return Rights::rowRefusal(session.rights, session.user, session.companies, target, delta, row);
+    });
 }
 
 Variant AppServerCore::Call(const QString &method, VariantArray &args)
 {
-    Methods::Context ctx{m_db, m_session, m_limits};
-    return Methods::call(ctx, method, args);
+    Methods::Context ctx{m_db, m_session, m_limits, sessionDatabase()};
+    const bool wasLoggedIn = m_session.loggedIn;
+    const QString user = m_session.user;
+    Variant result = Methods::call(ctx, method, args);
+    if (m_session.loggedIn != wasLoggedIn || m_session.user != user)
+        recordSession();
+    return result;
 }

@@ -15,7 +15,12 @@
 class AppServerCore : public IAppServer {
 public:
     // Takes over the open connection and closes it when destroyed. On
-    // PostgreSQL the session's statement_timeout is set from the limits.
+    // PostgreSQL the session's statement_timeout is set from the limits, and
+    // the connection serves the login and the server's bookkeeping with the
+    // rights of its role (the schema's owner), while the session's reads,
+    // applies and statements run on a second connection, logged in as the
+    // schema's session role (PgSessionConnection.h), when the owner may
+    // create it.
     explicit AppServerCore(QSqlDatabase db, ServerLimits limits = {});
     ~AppServerCore() override;
     AppServerCore(const AppServerCore &) = delete;
@@ -31,11 +36,17 @@ public:
 
     const Session &session() const { return m_session; }
     QSqlDatabase &database() { return m_db; }
+    // The connection the session's own statements run on.
+    QSqlDatabase &sessionDatabase() { return m_sessionDb.isValid() ? m_sessionDb : m_db; }
 
 private:
     void requireLogin(const QString &what) const;
+    // Records who works on the session connection (PostgreSQL's row-level
+    // security reads it), or forgets it.
+    void recordSession();
 
     QSqlDatabase m_db;
+    QSqlDatabase m_sessionDb; // invalid: m_db serves the session too
     Engine m_engine;
     ServerLimits m_limits;
     Session m_session;

@@ -25,29 +25,41 @@ int digits(const QChar *p, int n, bool &ok)
     return v;
 }
 
-// SQLite keeps date-times as "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss": read them
-// straight into the variant's stamp, without building a QDateTime.
+
+} // namespace
+
 Variant dateTimeOfText(const QString &text)
 {
     const QChar *p = text.constData();
     const int n = int(text.size());
     bool ok = true;
-    if ((n == 10 || n == 19) && p[4] == u'-' && p[7] == u'-') {
+    const bool fraction = n > 20 && n <= 26 && p[19] == u'.';
+    if ((n == 10 || n == 19 || fraction) && p[4] == u'-' && p[7] == u'-') {
         const int y = digits(p, 4, ok), mo = digits(p + 5, 2, ok), d = digits(p + 8, 2, ok);
-        int h = 0, mi = 0, s = 0;
-        if (n == 19) {
+        int h = 0, mi = 0, s = 0, ms = 0;
+        if (n >= 19) {
             ok = ok && (p[10] == u' ' || p[10] == u'T') && p[13] == u':' && p[16] == u':';
             h = digits(p + 11, 2, ok);
             mi = digits(p + 14, 2, ok);
             s = digits(p + 17, 2, ok);
         }
+        if (fraction) {
+            // Milliseconds of up to six digits of fraction (PostgreSQL's microseconds).
+            const int shown = std::min(n - 20, 3);
+            ms = digits(p + 20, shown, ok);
+            for (int i = shown; i < 3; ++i)
+                ms *= 10;
+            digits(p + 20, n - 20, ok);
+        }
         if (ok && QDate::isValid(y, mo, d) && h < 24 && mi < 60 && s < 60)
             return Variant::fromDateTimeStamp(QDate(y, mo, d).toJulianDay() * kMsPerDay +
-                                              ((h * 60 + mi) * 60 + s) * 1000);
+                                              ((h * 60 + mi) * 60 + s) * 1000 + ms);
     }
     const QDateTime dt = SqlDialect::parseDateTime(text);
     return dt.isValid() ? Variant(dt) : Variant(text);
 }
+
+namespace {
 
 Variant ofColumn(const QVariant &v, ColType type)
 {
@@ -99,12 +111,6 @@ TFieldType fieldTypeOfVariant(Variant::Type t, QMetaType::Type meta)
     }
 }
 
-struct Plan {
-    int source = 0;                       // index in the query's record
-    const Schema::Column *column = nullptr;
-    QMetaType::Type meta = QMetaType::UnknownType;
-};
-
 } // namespace
 
 TFieldType fieldTypeOf(ColType type)
@@ -121,22 +127,22 @@ TFieldType fieldTypeOf(ColType type)
     return TFieldType::ftUnknown;
 }
 
-DataPacket read(QSqlQuery &query, const QStringList &tables, const QString &keyTable, int maxRows)
+DataPacket layout(const QStringList &names, const std::vector<QMetaType::Type> &metas, const QStringList &tables,
+                  const QString &keyTable, std::vector<ColumnPlan> &plans)
 {
     DataPacket packet;
-    const QSqlRecord rec = query.record();
-    std::vector<Plan> plans;
+    plans.clear();
     std::vector<const Schema::Table *> schemaTables;
     for (const QString &t : tables)
         if (const Schema::Table *st = Schema::table(t))
             schemaTables.push_back(st);
-    for (int i = 0; i < rec.count(); ++i) {
-        const QString name = rec.fieldName(i).toUpper();
+    for (int i = 0; i < names.size(); ++i) {
+        const QString name = names.at(i).toUpper();
         if (Providers::isHiddenColumn(name))
             continue;
-        Plan plan;
+        ColumnPlan plan;
         plan.source = i;
-        plan.meta = QMetaType::Type(rec.field(i).metaType().id());
+        plan.meta = std::size_t(i) < metas.size() ? metas[std::size_t(i)] : QMetaType::UnknownType;
         FieldDef def;
         def.name = name;
         for (const Schema::Table *t : schemaTables)
@@ -154,23 +160,46 @@ DataPacket read(QSqlQuery &query, const QStringList &tables, const QString &keyT
         plans.push_back(plan);
         packet.fields.push_back(def);
     }
+    return packet;
+}
 
-    const std::size_t width = plans.size();
-    while (query.next()) {
-        if (maxRows > 0 && int(packet.rows.size()) >= maxRows)
-            throw EDatabaseError(QStringLiteral("The query returns more than %1 rows, the most the server sends "
-                                                "at once; narrow it down")
-                                     .arg(maxRows));
-        Row row;
-        row.reserve(width);
-        for (const Plan &p : plans) {
-            const QVariant v = query.value(p.source);
-            row.push_back(p.column ? ofColumn(v, p.column->type) : Variant::fromQVariant(v));
-        }
-        packet.rows.push_back(std::move(row));
-    }
+Variant value(const QVariant &v, const ColumnPlan &plan)
+{
+    return plan.column ? ofColumn(v, plan.column->type) : Variant::fromQVariant(v);
+}
 
+void requireRoom(const DataPacket &packet, int maxRows)
+{
+    if (maxRows > 0 && int(packet.rows.size()) >= maxRows)
+        throw EDatabaseError(QStringLiteral("The query returns more than %1 rows, the most the server sends "
+                                            "at once; narrow it down")
+                                 .arg(maxRows));
+}
+
+void ByteBudget::add(qint64 bytes)
+{
+    m_used += bytes;
+    if (m_max > 0 && m_used > m_max)
+        throw EDatabaseError(QStringLiteral("La consulta devuelve más de %1 bytes, lo más que el servidor envía de una "
+                                            "vez; acótela con más condiciones o menos columnas")
+                                 .arg(m_max));
+}
+
+qint64 ByteBudget::sizeOf(const Variant &value)
+{
+    if (value.isNull())
+        return 1;
+    if (value.isText())
+        return value.toString().size();
+    if (value.type() == Variant::Type::Bytes)
+        return value.toByteArray().size();
+    return 8;
+}
+
+void typeComputedColumns(DataPacket &packet, const std::vector<ColumnPlan> &plans)
+{
     // Columns of no table: typed by their values (the first non-null one).
+    const std::size_t width = plans.size();
     for (std::size_t f = 0; f < width; ++f) {
         if (plans[f].column)
             continue;
@@ -190,6 +219,32 @@ DataPacket read(QSqlQuery &query, const QStringList &tables, const QString &keyT
         if (def.type == TFieldType::ftString)
             def.size = std::max(longest, 1);
     }
+}
+
+DataPacket read(QSqlQuery &query, const QStringList &tables, const QString &keyTable, int maxRows, qint64 maxBytes)
+{
+    ByteBudget budget(maxBytes);
+    const QSqlRecord rec = query.record();
+    QStringList names;
+    std::vector<QMetaType::Type> metas;
+    for (int i = 0; i < rec.count(); ++i) {
+        names << rec.fieldName(i);
+        metas.push_back(QMetaType::Type(rec.field(i).metaType().id()));
+    }
+    std::vector<ColumnPlan> plans;
+    DataPacket packet = layout(names, metas, tables, keyTable, plans);
+    const std::size_t width = plans.size();
+    while (query.next()) {
+        requireRoom(packet, maxRows);
+        Row row;
+        row.reserve(width);
+        for (const ColumnPlan &p : plans) {
+            row.push_back(value(query.value(p.source), p));
+            budget.add(ByteBudget::sizeOf(row.back()));
+        }
+        packet.rows.push_back(std::move(row));
+    }
+    typeComputedColumns(packet, plans);
     return packet;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/PrivateFiles.h"
 #include "server/DemoData.h"
 #include "server/Schema.h"
+#include "server/SqliteGuard.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -59,6 +60,7 @@ QSqlDatabase openEmbedded(const QString &path)
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
         failOpen(db, QStringLiteral("Cannot open the embedded database %1").arg(file));
+    SqliteGuard::install(db);
     {
         // Readers and the writer of several connections work side by side.
         QSqlQuery q(db);

@@ -3,9 +3,12 @@
 #include "platform/Exceptions.h"
 #include "server/DataPackets.h"
 #include "server/ReferenceMessages.h"
+#include "server/PgClientSql.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <map>
+#include <optional>
 
 namespace DeltaApply {
 namespace {
@@ -62,23 +65,50 @@ private:
         return nullptr;
     }
 
-    QString equals(const QString &column) const
+    // A condition on a column's original value: a plain "=" for a key or a
+    // NOT NULL column (the database can then use its indexes), the null-safe
+    // comparison only where the column may hold a null.
+    QString equals(const Schema::Column &c) const
     {
-        return m_engine == Engine::Postgres ? column + QStringLiteral(" IS NOT DISTINCT FROM ?")
-                                            : column + QStringLiteral(" IS ?");
+        if (c.required || m_table.key.contains(c.name))
+            return c.name + QStringLiteral(" = ?");
+        return m_engine == Engine::Postgres ? c.name + QStringLiteral(" IS NOT DISTINCT FROM ?")
+                                            : c.name + QStringLiteral(" IS ?");
     }
-    QString equals(const Schema::Column &c) const { return equals(c.name); }
+    // Key columns shared with a detail table.
+    static QString keyEquals(const QString &column) { return column + QStringLiteral(" = ?"); }
 
     QVariant value(const Row &row, const Target &t) const
     {
         return t.field < row.size() ? DataPackets::toDb(row[t.field], *t.column, m_engine) : QVariant();
     }
 
-    // Runs the statement; -1 and the message in `error` when it fails.
-    int exec(const QString &sql, const QVariantList &values, QString &error)
+public:
+    // While set, the statements of a row are kept there instead of run (they
+    // go to the database together, through PgClientSql::RowPipeline).
+    void record(std::vector<PgClientSql::RowStatement> *statements) { m_recording = statements; }
+
+private:
+
+    // Runs the statement, prepared once per apply for each text; -1 and the
+    // message in `error` when it fails. `prefix` and `mustFindOne` tell a
+    // recorded statement how its outcome is judged (run here, the caller
+    // judges it).
+    int exec(const QString &sql, const QVariantList &values, QString &error, const QString &prefix = QString(),
+             bool mustFindOne = false)
     {
-        QSqlQuery q(m_db);
-        if (!q.prepare(sql) || [&] {
+        if (m_recording) {
+            m_recording->push_back({sql, values, prefix, mustFindOne});
+            return 1;
+        }
+        auto found = m_prepared.find(sql);
+        bool prepared = found != m_prepared.end();
+        if (!prepared) {
+            found = m_prepared.emplace(sql, QSqlQuery(m_db)).first;
+            prepared = found->second.prepare(sql);
+        }
+        QSqlQuery &q = found->second;
+        if (!prepared || [&] {
                 for (int i = 0; i < values.size(); ++i)
                     q.bindValue(i, values.at(i));
                 return !q.exec();
@@ -97,12 +127,14 @@ private:
             .arg(m_table.name, m_missingKey.join(QStringLiteral(", ")));
     }
 
+public:
     static QString notFound()
     {
         return QStringLiteral("The row was changed or deleted by another user since it was read; "
                               "refresh the data and try again");
     }
 
+private:
     QString insert(const DeltaRow &row)
     {
         QStringList cols, marks;
@@ -157,7 +189,7 @@ private:
         QString error;
         const int n = exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                                .arg(m_table.name, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND "))),
-                           setValues + whereValues, error);
+                           setValues + whereValues, error, QString(), true);
         if (n < 0)
             return error;
         return n == 1 ? QString() : notFound();
@@ -191,7 +223,7 @@ private:
         if (!error.isEmpty())
             return error;
         const int n = exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_table.name, where.join(QStringLiteral(" AND "))),
-                           values, error);
+                           values, error, QString(), true);
         if (n < 0)
             return error;
         return n == 1 ? QString() : notFound();
@@ -209,14 +241,14 @@ private:
             for (const KeyValue &k : key)
                 if (detail->sharedKey.contains(k.column, Qt::CaseInsensitive)) {
                     shared.push_back(k);
-                    where << equals(k.column);
+                    where << keyEquals(k.column);
                     values << k.value;
                 }
             QString error = removeDetails(detail->table, shared);
             if (!error.isEmpty())
                 return error;
             if (exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(detail->table, where.join(QStringLiteral(" AND "))),
-                     values, error) < 0)
+                     values, error, detail->table + QStringLiteral(": ")) < 0)
                 return QStringLiteral("%1: %2").arg(detail->table, error);
         }
         return QString();
@@ -228,6 +260,10 @@ private:
     std::vector<Target> m_targets;
     std::vector<Target> m_key;
     QStringList m_missingKey;
+    // Statements of this apply by their text. A statement that failed stays
+    // until the transaction ends (PostgreSQL frees it only then).
+    std::map<QString, QSqlQuery> m_prepared;
+    std::vector<PgClientSql::RowStatement> *m_recording = nullptr;
 };
 
 void plain(QSqlDatabase &db, const QString &sql)
@@ -241,22 +277,57 @@ void plain(QSqlDatabase &db, const QString &sql)
 
 ReconcileErrors apply(QSqlDatabase &db, const Schema::Table &table, const Delta &delta, int maxErrors)
 {
+    return apply(db, table, delta, maxErrors, RowGuard());
+}
+
+ReconcileErrors apply(QSqlDatabase &db, const Schema::Table &table, const Delta &delta, int maxErrors,
+                      const RowGuard &guard)
+{
     ReconcileErrors errors;
     if (delta.rows.empty())
         return errors;
     RowWriter writer(db, table, delta);
     if (!db.transaction())
         throw EDatabaseError(QStringLiteral("Cannot start a transaction: %1").arg(db.lastError().text()));
+    // On PostgreSQL each row takes one round trip (libpq's pipeline mode).
+    std::optional<PgClientSql::RowPipeline> pipeline;
+    if (PgClientSql::available(db))
+        pipeline.emplace(db);
     try {
         for (std::size_t i = 0; i < delta.rows.size(); ++i) {
-            plain(db, QStringLiteral("SAVEPOINT zelta_row"));
-            const QString message = writer.apply(delta.rows[i]);
-            if (message.isEmpty()) {
-                plain(db, QStringLiteral("RELEASE SAVEPOINT zelta_row"));
-                continue;
+            if (guard) {
+                QString refusal = guard(delta.rows[i]);
+                if (!refusal.isEmpty()) {
+                    errors.push_back(ReconcileError{int(i), delta.rows[i].kind, std::move(refusal)});
+                    if (maxErrors >= 0 && int(errors.size()) > maxErrors) {
+                        db.rollback();
+                        return errors;
+                    }
+                    continue;
+                }
             }
-            plain(db, QStringLiteral("ROLLBACK TO SAVEPOINT zelta_row"));
-            plain(db, QStringLiteral("RELEASE SAVEPOINT zelta_row"));
+            QString message;
+            if (pipeline) {
+                // The row's statements are built first, then sent in one
+                // round trip with the savepoints around them.
+                std::vector<PgClientSql::RowStatement> statements;
+                writer.record(&statements);
+                message = writer.apply(delta.rows[i]);
+                writer.record(nullptr);
+                if (message.isEmpty() && !statements.empty())
+                    message = pipeline->row(statements, RowWriter::notFound());
+                if (message.isEmpty())
+                    continue;
+            } else {
+                plain(db, QStringLiteral("SAVEPOINT zelta_row"));
+                message = writer.apply(delta.rows[i]);
+                if (message.isEmpty()) {
+                    plain(db, QStringLiteral("RELEASE SAVEPOINT zelta_row"));
+                    continue;
+                }
+                plain(db, QStringLiteral("ROLLBACK TO SAVEPOINT zelta_row"));
+                plain(db, QStringLiteral("RELEASE SAVEPOINT zelta_row"));
+            }
             errors.push_back(ReconcileError{int(i), delta.rows[i].kind,
                                             ReferenceMessages::explain(db, table, delta, delta.rows[i], message)});
             if (maxErrors >= 0 && int(errors.size()) > maxErrors) {
@@ -264,6 +335,8 @@ ReconcileErrors apply(QSqlDatabase &db, const Schema::Table &table, const Delta 
                 return errors;
             }
         }
+        if (pipeline)
+            pipeline->finish();
         if (!db.commit())
             throw EDatabaseError(QStringLiteral("Cannot commit the changes: %1").arg(db.lastError().text()));
     } catch (...) {

@@ -4,8 +4,9 @@
 // One transaction per apply, one savepoint per row. Inserts write the columns
 // of the table that the delta carries; updates and deletes find their row by
 // the table's key (as it was read) and by the original values of the columns
-// they change (a delete: of every column it carries), compared null-safe. A
-// row that no longer matches was changed or deleted by someone else since it
+// they change (a delete: of every column it carries), compared with "=" (the
+// null-safe comparison only for columns that may be null), each statement
+// prepared once per apply. A row that no longer matches was changed or deleted by someone else since it
 // was read: it is rejected, never overwritten. A delete takes with it, in the
 // same savepoint, the rows the deleted row owns (`Schema::details()`, the
 // deepest tables first); when the row itself is rejected they stay. Rejected
@@ -20,10 +21,18 @@
 #include "server/Schema.h"
 
 #include <QSqlDatabase>
+#include <functional>
 
 namespace DeltaApply {
 
 // Throws EDatabaseError when the transaction cannot be opened or committed.
 ReconcileErrors apply(QSqlDatabase &db, const Schema::Table &table, const Delta &delta, int maxErrors);
+
+// Why a row may not be applied at all; empty when it may. A refused row is
+// rejected with that message, counted like any other rejection, and never
+// reaches the database.
+using RowGuard = std::function<QString(const DeltaRow &row)>;
+ReconcileErrors apply(QSqlDatabase &db, const Schema::Table &table, const Delta &delta, int maxErrors,
+                      const RowGuard &guard);
 
 } // namespace DeltaApply

@@ -2,10 +2,12 @@
 
 #include "platform/Exceptions.h"
 #include "server/GroupStatement.h"
+#include "server/PgClientSql.h"
 #include "server/Providers.h"
 #include "server/ServerSql.h"
 
 #include <QLoggingCategory>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcMethods, "zelta.server.methods")
 
@@ -111,7 +113,19 @@ Variant ejecutarSQL(Context &ctx, VariantArray &args)
         args[2] = e.message();
         return 1;
     }
-    const ServerSql::ExecResult r = ServerSql::executeStatements(ctx.db, planned);
+    const SessionRights &rights = ctx.session.rights;
+    std::optional<PgClientSql::SessionSettings> pg;
+    if (PgClientSql::available(ctx.work)) {
+        try {
+            pg = PgClientSql::SessionSettings{ctx.limits.statementTimeoutMs, PgClientSql::searchPath(ctx.work)};
+        } catch (const Exception &e) {
+            args[2] = e.message();
+            return 1;
+        }
+    }
+    const ServerSql::ExecResult r = ServerSql::executeStatements(
+        ctx.work, planned, [&rights](const QString &sql) { return Rights::statementRefusal(rights, sql); },
+        pg ? &*pg : nullptr);
     args[2] = r.message;
     return r.status;
 }
@@ -137,7 +151,7 @@ Variant cargarAsociados(Context &ctx, VariantArray &args)
         return false;
     }
     const ServerSql::LoadResult res =
-        ServerSql::loadAssociates(ctx.db, company, r[1].toInt(), r[2].toInt(), r[3].toString().trimmed());
+        ServerSql::loadAssociates(ctx.work, company, r[1].toInt(), r[2].toInt(), r[3].toString().trimmed());
     if (!res.ok) {
         args[1] = Variant(VariantArray{res.message});
         return false;

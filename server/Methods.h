@@ -11,9 +11,10 @@
 namespace Methods {
 
 struct Context {
-    QSqlDatabase &db;
+    QSqlDatabase &db;        // the login and the server's bookkeeping
     Session &session;
     const ServerLimits &limits;
+    QSqlDatabase &work;      // the session's own statements (may be `db`)
 };
 
 // The method names, as the contract spells them.

@@ -65,15 +65,21 @@ std::vector<Provider> build()
     return v;
 }
 
-// The text with quoted strings, quoted names and comments blanked out.
+// The text with quoted strings and comments blanked out, and quoted names
+// without their quotes (a quoted name still names its table or column).
 QString codeOnly(const QString &sql)
 {
-    static const QRegularExpression quoted(QStringLiteral("'(?:[^']|'')*'|\"[^\"]*\"|--[^\\n]*|/\\*.*?\\*/"),
+    static const QRegularExpression quoted(QStringLiteral("'(?:[^']|'')*'|\"[^\"]*\"|--[^\\n\\r]*|/\\*.*?\\*/"),
                                            QRegularExpression::DotMatchesEverythingOption);
     QString s = sql;
     auto it = quoted.globalMatch(sql);
     while (it.hasNext()) {
         const auto m = it.next();
+        if (m.captured(0).startsWith(QLatin1Char('"'))) {
+            s[m.capturedStart()] = QLatin1Char(' ');
+            s[m.capturedEnd() - 1] = QLatin1Char(' ');
+            continue;
+        }
         s.replace(m.capturedStart(), m.capturedLength(), QString(m.capturedLength(), QLatin1Char(' ')));
     }
     return s;

@@ -29,6 +29,11 @@ ServerSettings ServerSettings::load()
     };
     const ServerLimits d;
     s.limits.maxRowsPerPacket = limit("MaxRowsPerPacket", d.maxRowsPerPacket);
+    {
+        bool ok = false;
+        const qint64 v = ini.value(QStringLiteral("Limits/MaxBytesPerPacket")).toLongLong(&ok);
+        s.limits.maxBytesPerPacket = ok && v >= 0 ? v : d.maxBytesPerPacket;
+    }
     s.limits.maxCommandLength = limit("MaxCommandLength", d.maxCommandLength);
     s.limits.maxDeltaRows = limit("MaxDeltaRows", d.maxDeltaRows);
     s.limits.statementTimeoutMs = limit("StatementTimeoutMs", d.statementTimeoutMs);

@@ -8,6 +8,7 @@
 //   PasswordFile=/etc/zelta/pg-password       ; its first line: the PostgreSQL password
 //   [Limits]
 //   MaxRowsPerPacket=1000000
+//   MaxBytesPerPacket=268435456
 //   MaxCommandLength=1048576
 //   MaxDeltaRows=100000
 //   StatementTimeoutMs=60000
@@ -21,6 +22,7 @@
 
 struct ServerLimits {
     int maxRowsPerPacket = 1000000;  // rows one GetRecords may return
+    qint64 maxBytesPerPacket = qint64(256) << 20; // bytes of the values of one GetRecords (0: no limit)
     int maxCommandLength = 1 << 20;  // characters of a command text or statement
     int maxDeltaRows = 100000;       // rows of one ApplyUpdates
     int statementTimeoutMs = 60000;  // PostgreSQL statement_timeout (0: none)

@@ -1,13 +1,17 @@
 #include "server/ServerSql.h"
 
 #include "platform/Exceptions.h"
+#include "server/CommandText.h"
+#include "server/PgClientSql.h"
 #include "server/Schema.h"
+#include "server/SqliteGuard.h"
 
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <cmath>
 #include <list>
+#include <optional>
 #include <map>
 #include <vector>
 
@@ -36,7 +40,8 @@ Scan scan(const QString &s)
     while (i < n) {
         const QChar c = s.at(i);
         if (c == QLatin1Char('-') && i + 1 < n && s.at(i + 1) == QLatin1Char('-')) {
-            while (i < n && s.at(i) != QLatin1Char('\n'))
+            // PostgreSQL ends a line comment at a carriage return as well.
+            while (i < n && s.at(i) != QLatin1Char('\n') && s.at(i) != QLatin1Char('\r'))
                 ++i;
             continue;
         }
@@ -169,6 +174,9 @@ QVariant bindable(const QVariant &v)
 
 void requireSingleStatement(const QString &sql)
 {
+    const QString refusal = CommandText::controlCharacterRefusal(sql);
+    if (!refusal.isEmpty())
+        throw EDatabaseError(refusal);
     const Scan s = scan(sql);
     for (int p : s.semicolons)
         if (p < s.lastSignificant)
@@ -215,27 +223,58 @@ QVariant typedValue(const QString &name, const QVariant &value)
     return bindable(value);
 }
 
+QString numberedParameters(const QString &sql, QStringList &names)
+{
+    names = parameterNames(sql);
+    const Scan scanned = scan(sql);
+    QString out;
+    qsizetype from = 0;
+    for (const auto &n : scanned.names) {
+        out += QStringView(sql).mid(from, n.first - from);
+        out += QLatin1Char('$') + QString::number(names.indexOf(n.second) + 1);
+        from = n.first + 1 + n.second.size();
+    }
+    out += QStringView(sql).mid(from);
+    return out;
+}
+
+QVariant valueFor(const QString &name, const Params &params)
+{
+    QVariant value;
+    for (const auto &p : params)
+        if (p.first.compare(name, Qt::CaseInsensitive) == 0 ||
+            (p.first.startsWith(QLatin1Char(':')) && p.first.mid(1).compare(name, Qt::CaseInsensitive) == 0))
+            value = p.second;
+    return typedValue(name, value);
+}
+
 namespace {
 
 // run() into a query the caller keeps: a failed statement's query must live
 // until its transaction is rolled back (PostgreSQL refuses to free it before).
-void runInto(QSqlQuery &q, const QString &sql, const Params &params)
+// A client's text is compiled and run under the embedded engine's
+// authorizer; `readOnly`: refused unless the compiled statement only reads.
+enum class Origin { Server, Client, ClientRead };
+
+void runInto(QSqlQuery &q, const QString &sql, const Params &params, Origin origin = Origin::Server)
 {
     requireSingleStatement(sql);
+    std::optional<SqliteGuard::ClientTextScope> clientText;
+    if (origin != Origin::Server)
+        clientText.emplace();
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         fail(q, sql);
+    if (origin == Origin::ClientRead && !SqliteGuard::preparedReadsOnly(q))
+        throw EDatabaseError(QStringLiteral("La consulta modifica datos: aquí solo se leen registros con SELECT; "
+                                            "use la edición del formulario para cambiarlos"));
     const Scan s = scan(sql);
     for (const QString &name : parameterNames(sql)) {
-        QVariant value;
-        for (const auto &p : params)
-            if (p.first.compare(name, Qt::CaseInsensitive) == 0 ||
-                (p.first.startsWith(QLatin1Char(':')) && p.first.mid(1).compare(name, Qt::CaseInsensitive) == 0))
-                value = p.second;
+        const QVariant value = valueFor(name, params);
         // Bound under the name as the text writes it (drivers match it exactly).
         for (const auto &n : s.names)
             if (n.second == name) {
-                q.bindValue(sql.mid(n.first, name.size() + 1), typedValue(name, value));
+                q.bindValue(sql.mid(n.first, name.size() + 1), value);
                 break;
             }
     }
@@ -249,6 +288,13 @@ QSqlQuery run(QSqlDatabase &db, const QString &sql, const Params &params)
 {
     QSqlQuery q(db);
     runInto(q, sql, params);
+    return q;
+}
+
+QSqlQuery runClientRead(QSqlDatabase &db, const QString &sql, const Params &params)
+{
+    QSqlQuery q(db);
+    runInto(q, sql, params, Origin::ClientRead);
     return q;
 }
 
@@ -305,7 +351,9 @@ int nextNumber(QSqlDatabase &db, int company, const QString &tableName, const QS
     }
 }
 
-ExecResult executeStatements(QSqlDatabase &db, const QVariantList &statements)
+ExecResult executeStatements(QSqlDatabase &db, const QVariantList &statements,
+                             const std::function<QString(const QString &sql)> &guard,
+                             const PgClientSql::SessionSettings *pg)
 {
     static const QRegularExpression verb(QStringLiteral("^\\s*(INSERT|UPDATE|DELETE)\\b"),
                                          QRegularExpression::CaseInsensitiveOption);
@@ -327,6 +375,11 @@ ExecResult executeStatements(QSqlDatabase &db, const QVariantList &statements)
             requireSingleStatement(item.sql);
             if (!verb.match(item.sql).hasMatch())
                 throw EDatabaseError(QStringLiteral("Only INSERT, UPDATE and DELETE statements can be executed"));
+            if (guard) {
+                const QString refusal = guard(item.sql);
+                if (!refusal.isEmpty())
+                    throw EDatabaseError(refusal);
+            }
             item.sql.replace(deleteWithoutFrom, QStringLiteral("\\1 FROM "));
             const QStringList names = parameterNames(item.sql);
             if (names.size() > 1)
@@ -339,6 +392,17 @@ ExecResult executeStatements(QSqlDatabase &db, const QVariantList &statements)
             }
             items.push_back(item);
         }
+        if (pg) {
+            std::vector<PgClientSql::Request> requests;
+            for (const Item &item : items) {
+                PgClientSql::Request r{item.sql, {}};
+                if (!item.name.isEmpty())
+                    r.params.append({item.name, item.value});
+                requests.push_back(std::move(r));
+            }
+            PgClientSql::execute(db, requests, *pg);
+            return result;
+        }
         if (!db.transaction())
             throw EDatabaseError(db.lastError().text());
         std::list<QSqlQuery> queries;
@@ -347,7 +411,7 @@ ExecResult executeStatements(QSqlDatabase &db, const QVariantList &statements)
                 Params p;
                 if (!item.name.isEmpty())
                     p.append({item.name, item.value});
-                runInto(queries.emplace_back(db), item.sql, p);
+                runInto(queries.emplace_back(db), item.sql, p, Origin::Client);
             }
         } catch (...) {
             db.rollback();

@@ -14,19 +14,34 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
+
+namespace PgClientSql {
+struct SessionSettings;
+}
 
 namespace ServerSql {
 
 // Named parameter values, as a client sends them.
 using Params = QList<QPair<QString, QVariant>>;
 
-// Throws EDatabaseError when the text holds more than one statement: a ";"
-// outside quoted text, quoted names and comments must only be followed by
-// blanks or comments.
+// Throws EDatabaseError when the text holds control characters outside its
+// literals (CommandText.h) or more than one statement: a ";" outside quoted
+// text, quoted names and comments must only be followed by blanks or
+// comments.
 void requireSingleStatement(const QString &sql);
 // The names after a colon in the text (outside quotes and comments; "::"
 // casts are not names), in order of first appearance, upper case.
 QStringList parameterNames(const QString &sql);
+
+// The text with each parameter name replaced by "$n", n numbering the names
+// in order of first appearance (the same name, the same number); `names`
+// gets those names, upper case.
+QString numberedParameters(const QString &sql, QStringList &names);
+// The value of the parameter `name` among the client's values (by name,
+// ignoring case and a leading colon; null when none is given), typed by
+// `typedValue`.
+QVariant valueFor(const QString &name, const Params &params);
 
 // A parameter's value as the database must see it, by the prefix of its name:
 // PSM_ and PIN_ integers, PFL_ floating point, PST_ text (a number passed for
@@ -41,6 +56,10 @@ QVariant typedValue(const QString &name, const QVariant &value);
 // executes it. The query is forward-only. Throws EDatabaseError with the
 // database's message.
 QSqlQuery run(QSqlDatabase &db, const QString &sql, const Params &params = {});
+// The same for a client's read: compiled and run as a client's text (on
+// SQLite under the authorizer of SqliteGuard.h) and refused unless the
+// compiled statement only reads.
+QSqlQuery runClientRead(QSqlDatabase &db, const QString &sql, const Params &params = {});
 
 // The database server's current local date and time (seconds precision).
 QDateTime serverTime(QSqlDatabase &db);
@@ -62,7 +81,14 @@ struct ExecResult {
 // takes the next element as its value. Only INSERT, UPDATE and DELETE are
 // accepted, one statement per element; "DELETE <table> WHERE ..." is run as
 // "DELETE FROM <table> WHERE ...". Any failure rolls everything back.
-ExecResult executeStatements(QSqlDatabase &db, const QVariantList &statements);
+// `guard`, when given, tells why a statement may not run (empty: it may);
+// a refused statement fails the whole array with that message before any
+// statement runs.
+// On PostgreSQL, `pg` names the session's settings and the statements go
+// through PgClientSql (one statement per request by the protocol).
+ExecResult executeStatements(QSqlDatabase &db, const QVariantList &statements,
+                             const std::function<QString(const QString &sql)> &guard = {},
+                             const PgClientSql::SessionSettings *pg = nullptr);
 
 struct LoadResult {
     bool ok = false;

@@ -104,6 +104,8 @@ LoginResult login(QSqlDatabase &db, const Variant &request, Session &session)
     if (!request.isArray() || r.size() != kRequestSize)
         throw Exception(QStringLiteral("ProgramLogin expects a request of %1 values").arg(int(kRequestSize)));
     session.loggedIn = false;
+    session.rights = SessionRights();
+    session.companies.clear();
     LoginResult result;
     result.answer = emptyAnswer(db);
 
@@ -174,6 +176,8 @@ LoginResult login(QSqlDatabase &db, const Variant &request, Session &session)
     session.company = company;
     session.module = module;
     session.clientAddress = address;
+    session.rights = SessionRights::fromProfile(type, rights);
+    session.companies = companies;
     if (!r[rqProtocol].toString().isEmpty())
         session.protocol = r[rqProtocol].toString();
 

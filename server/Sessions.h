@@ -3,6 +3,7 @@
 // company, and the login itself.
 
 #include "data/AppServer.h"
+#include "server/SessionRights.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -18,6 +19,8 @@ struct Session {
     int company = 0;             // the current company (AsignaEmpresa)
     QString module;              // program code of the login
     QString clientAddress;
+    SessionRights rights;        // from the user type and the program's flags
+    QList<int> companies;        // the companies the user holds (GN_UEMPR)
 
     static int nextId();
 };

@@ -11,15 +11,18 @@
 #include "server/DemoData.h"
 #include "server/Schema.h"
 #include "server/ServerSql.h"
+#include "server/SessionRights.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
 Q_DECLARE_METATYPE(ParamList)
+Q_DECLARE_METATYPE(TUpdateKind)
 
 class AppServerTests : public QObject {
     Q_OBJECT
@@ -130,6 +133,36 @@ private:
         set("RMT_CARG", qint16(number));
         set("NOM_CARG", name);
         return r;
+    }
+
+    // A server logged in as a demo user, company 1.
+    std::unique_ptr<AppServerCore> serverAs(const QString &user)
+    {
+        auto s = newServer();
+        if (login(*s, user, DemoData::demoPassword()) != 0)
+            return nullptr;
+        return s;
+    }
+
+    // Every row of a query as one text, to tell that nothing changed.
+    QString rowsText(const QString &sql)
+    {
+        QSqlQuery q = ServerSql::run(m_check, sql);
+        QStringList rows;
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i)
+                values << (q.isNull(i) ? QStringLiteral("<null>") : q.value(i).toString());
+            rows << values.join(QLatin1Char('|'));
+        }
+        return rows.join(QLatin1Char('\n'));
+    }
+
+    static QString ejecutar(IAppServer &s, const VariantArray &statements, int *status)
+    {
+        VariantArray args{Variant(statements), Variant(VariantArray{}), Variant()};
+        *status = s.Call(QStringLiteral("EjecutarSQL"), args).toInt();
+        return args[2].toString();
     }
 
 private slots:
@@ -358,9 +391,9 @@ private slots:
         QTest::newRow("entity name, values inline")
             << "SELECT NOM_ENTI FROM NM_ENTID WHERE COD_EMPR = 1  AND COD_ENTI = 1  AND TIP_ENTI = 'SIN'" << ParamList{}
             << "NOM_ENTI" << int(TFieldType::ftString) << "";
-        QTest::newRow("company of a user, typed from the table")
-            << "select * from gn_uempr where cod_usua = :P_COD_USUA"
-            << ParamList{{QStringLiteral("P_COD_USUA"), TFieldType::ftString, Variant(QStringLiteral("OPERADOR"))}}
+        QTest::newRow("company of the user, typed from the table")
+            << "select * from gn_uempr where cod_usua = :P_COD_USUA order by cod_empr"
+            << ParamList{{QStringLiteral("P_COD_USUA"), TFieldType::ftString, Variant(QStringLiteral("ADMIN"))}}
             << "COD_EMPR" << int(TFieldType::ftSmallint) << "1";
     }
     void temporalRunsClientSql()
@@ -533,6 +566,30 @@ private slots:
         } catch (const EDatabaseError &e) {
             QVERIFY2(e.message().contains(QStringLiteral("10")), qPrintable(e.message()));
         }
+    }
+
+    // The bytes of one answer are bounded as well as its rows.
+    void packetBytesAreBounded()
+    {
+        ServerLimits limits;
+        limits.maxBytesPerPacket = 4000;
+        auto server = newServer(limits);
+        QCOMPARE(login(*server, QStringLiteral("ADMIN"), DemoData::demoPassword()), 0);
+        QCOMPARE(int(server->GetRecords(QStringLiteral("DtsPTemporal"),
+                                        QStringLiteral("SELECT COD_EMPL FROM BI_EMPLE WHERE COD_EMPR = 1 AND "
+                                                       "COD_EMPL IN (SELECT MIN(COD_EMPL) FROM BI_EMPLE)"), {})
+                         .rows.size()),
+                 1);
+        try {
+            server->GetRecords(QStringLiteral("DtsPTemporal"),
+                               QStringLiteral("SELECT * FROM BI_EMPLE, GN_EMPRE WHERE BI_EMPLE.COD_EMPR = 1"), {});
+            QFAIL("an answer went past a limit of 4000 bytes");
+        } catch (const EDatabaseError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("4000 bytes")), qPrintable(e.message()));
+        }
+        // A limit of its own for each session: the others read on.
+        QVERIFY(m_server->GetRecords(QStringLiteral("DtsPTemporal"), QStringLiteral("SELECT * FROM BI_EMPLE"), {}).rows.size()
+                > 100);
     }
 
     void statementTimeIsBounded()
@@ -816,7 +873,7 @@ private slots:
         QFETCH(bool, secondDeletes);
         QFETCH(bool, sameColumn);
         auto other = newServer();
-        QCOMPARE(login(*other, QStringLiteral("OPERADOR"), DemoData::demoPassword()), 0);
+        QCOMPARE(login(*other, QStringLiteral("ADMIN"), DemoData::demoPassword()), 0);
         TDirectServer first(m_server.get()), second(other.get());
         const ParamList params = unionParams(1, 1);
         auto a = dataset(first, QStringLiteral("DtsPBpSindr"), QString(), params);
@@ -894,5 +951,334 @@ private slots:
         QCOMPARE(ds->ApplyUpdates(-1), 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM GN_LOGBO")), before + 1);
         QVERIFY(scalar(QStringLiteral("SELECT MAX(RMT_LOGB) FROM GN_LOGBO WHERE TAB_LOGB = 'BP_SINDC'")).toInt() > 0);
+    }
+    // --- rights on the server ---------------------------------------------------
+
+    // An apply the session's rights do not allow is refused row by row with
+    // the screen's text and changes nothing; the right a user holds still
+    // works. AUDITOR holds query and print only, OPERADOR all but delete.
+    void applyFollowsTheRights_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<TUpdateKind>("kind");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("auditor inserts") << "AUDITOR" << TUpdateKind::ukInsert << QString::fromUtf8(Rights::kNoInsert);
+        QTest::newRow("auditor edits") << "AUDITOR" << TUpdateKind::ukModify << QString::fromUtf8(Rights::kNoModify);
+        QTest::newRow("auditor deletes") << "AUDITOR" << TUpdateKind::ukDelete << QString::fromUtf8(Rights::kNoDelete);
+        QTest::newRow("operator deletes") << "OPERADOR" << TUpdateKind::ukDelete << QString::fromUtf8(Rights::kNoDelete);
+        QTest::newRow("operator edits") << "OPERADOR" << TUpdateKind::ukModify << "";
+        QTest::newRow("operator inserts") << "OPERADOR" << TUpdateKind::ukInsert << "";
+    }
+    void applyFollowsTheRights()
+    {
+        QFETCH(QString, user);
+        QFETCH(TUpdateKind, kind);
+        QFETCH(QString, refusal);
+        QSqlQuery(m_check).exec(QStringLiteral("DELETE FROM BP_SINDC WHERE RMT_CARG >= 60"));
+        const QString table = QStringLiteral("SELECT * FROM BP_SINDC ORDER BY COD_EMPR, RMT_SIND, RMT_CARG");
+        const QString before = rowsText(table);
+        auto server = serverAs(user);
+        QVERIFY(server);
+        const DataPacket shape = server->GetRecords(QStringLiteral("DtsPBpSindc"), QString(), unionParams(1, 1));
+        QVERIFY(!shape.rows.empty());
+        // The last position: one no director holds, so a delete the rights
+        // allow would succeed.
+        QSqlQuery(m_check).exec(QStringLiteral("INSERT INTO BP_SINDC (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_SIND, "
+                                               "RMT_CARG, NOM_CARG) VALUES ('ADMIN', '2024-05-02', 'A', 1, 1, 70, 'LIBRE')"));
+        const DataPacket rows = server->GetRecords(QStringLiteral("DtsPTemporal"),
+                                                   QStringLiteral("SELECT * FROM BP_SINDC WHERE RMT_CARG = 70"), {});
+        QCOMPARE(int(rows.rows.size()), 1);
+        const QString withFree = rowsText(table);
+        Delta d;
+        d.fields = shape.fields;
+        DeltaRow row{kind, {}, {}};
+        if (kind == TUpdateKind::ukInsert) {
+            row.current = position(shape, 60, QStringLiteral("FISCAL"));
+        } else {
+            row.original = rows.rows[0];
+            if (kind == TUpdateKind::ukModify) {
+                row.current = row.original;
+                row.current[std::size_t(shape.indexOf(QStringLiteral("NOM_CARG")))] = QStringLiteral("CAMBIADO");
+            }
+        }
+        d.rows.push_back(row);
+        const ReconcileErrors errors = server->ApplyUpdates(QStringLiteral("DtsPBpSindc"), QString(), d, -1);
+        const QString after = rowsText(table);
+        QSqlQuery(m_check).exec(QStringLiteral("DELETE FROM BP_SINDC WHERE RMT_CARG >= 60"));
+        QCOMPARE(rowsText(table), before);
+        if (refusal.isEmpty()) {
+            QCOMPARE(int(errors.size()), 0);
+            QVERIFY(after != withFree);
+            return;
+        }
+        QCOMPARE(int(errors.size()), 1);
+        QCOMPARE(errors[0].row, 0);
+        QCOMPARE(errors[0].message, refusal);
+        QCOMPARE(after, withFree);
+    }
+
+    // EjecutarSQL (the group operations' path) asks the same rights, and
+    // GN_LOGBO is never edited nor wiped, whoever asks.
+    void ejecutarSQLFollowsTheRights_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("auditor updates") << "AUDITOR" << "UPDATE BP_SINDC SET NOM_CARG = 'X' WHERE COD_EMPR = 1"
+                                         << QString::fromUtf8(Rights::kNoModify);
+        QTest::newRow("auditor inserts") << "AUDITOR"
+                                         << "INSERT INTO BP_SINDC (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_SIND, "
+                                            "RMT_CARG, NOM_CARG) VALUES ('AUDITOR', '2024-05-02', 'A', 1, 1, 60, 'X')"
+                                         << QString::fromUtf8(Rights::kNoInsert);
+        QTest::newRow("operator deletes") << "OPERADOR" << "DELETE BP_SINDC WHERE COD_EMPR = 1 AND RMT_CARG = 70"
+                                          << QString::fromUtf8(Rights::kNoDelete);
+        QTest::newRow("operator deletes, lower case") << "OPERADOR" << "delete from bp_sindc where rmt_carg = 70"
+                                                      << QString::fromUtf8(Rights::kNoDelete);
+        QTest::newRow("administrator edits the log") << "ADMIN" << "UPDATE GN_LOGBO SET DES_LOGB = 'nada'"
+                                                     << "GN_LOGBO";
+        QTest::newRow("administrator wipes the log") << "ADMIN" << "DELETE FROM GN_LOGBO" << "GN_LOGBO";
+        QTest::newRow("operator edits") << "OPERADOR" << "UPDATE BP_SINDC SET NOM_CARG = 'OTRO' WHERE RMT_CARG = 70"
+                                        << "";
+    }
+    void ejecutarSQLFollowsTheRights()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, statement);
+        QFETCH(QString, refusal);
+        QSqlQuery(m_check).exec(QStringLiteral("DELETE FROM BP_SINDC WHERE RMT_CARG >= 60"));
+        QSqlQuery(m_check).exec(QStringLiteral("INSERT INTO BP_SINDC (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_SIND, "
+                                               "RMT_CARG, NOM_CARG) VALUES ('ADMIN', '2024-05-02', 'A', 1, 1, 70, 'LIBRE')"));
+        QSqlQuery(m_check).exec(QStringLiteral("INSERT INTO GN_LOGBO (OPE_LOGB, USU_LOGB, TAB_LOGB, DES_LOGB) "
+                                               "VALUES ('D', 'ADMIN', 'BP_SINDC', 'una fila')"));
+        const QString watched = QStringLiteral("SELECT * FROM BP_SINDC ORDER BY COD_EMPR, RMT_SIND, RMT_CARG");
+        const QString log = QStringLiteral("SELECT * FROM GN_LOGBO ORDER BY RMT_LOGB");
+        const QString before = rowsText(watched), logBefore = rowsText(log);
+        auto server = serverAs(user);
+        QVERIFY(server);
+        int status = -1;
+        const QString message = ejecutar(*server, {Variant(statement)}, &status);
+        const QString after = rowsText(watched);
+        QSqlQuery(m_check).exec(QStringLiteral("DELETE FROM BP_SINDC WHERE RMT_CARG >= 60"));
+        QCOMPARE(rowsText(log), logBefore);
+        if (refusal.isEmpty()) {
+            QCOMPARE(status, 0);
+            QVERIFY(after != before);
+            return;
+        }
+        QCOMPARE(status, 1);
+        QVERIFY2(message.contains(refusal), qPrintable(message));
+        QCOMPARE(after, before);
+    }
+
+    // A user sees no company but the ones assigned to him: a row of another
+    // company is neither changed nor added through any provider.
+    void applyKeepsToTheUsersCompanies()
+    {
+        auto server = serverAs(QStringLiteral("OPERADOR")); // company 1 only
+        QVERIFY(server);
+        const QString companies = QStringLiteral("SELECT * FROM GN_EMPRE ORDER BY COD_EMPR");
+        const QString positions = QStringLiteral("SELECT * FROM BP_SINDC ORDER BY COD_EMPR, RMT_SIND, RMT_CARG");
+        const QString before = rowsText(companies), positionsBefore = rowsText(positions);
+
+        // On PostgreSQL the other company's row is not even seen; the edit is
+        // made from the administrator's copy.
+        QCOMPARE(int(server->GetRecords(QStringLiteral("DtsPTemporal"),
+                                        QStringLiteral("SELECT * FROM GN_EMPRE WHERE COD_EMPR = 2"), {})
+                         .rows.size()),
+                 pg() ? 0 : 1);
+        const DataPacket other = m_server->GetRecords(QStringLiteral("DtsPTemporal"),
+                                                      QStringLiteral("SELECT * FROM GN_EMPRE WHERE COD_EMPR = 2"), {});
+        QCOMPARE(int(other.rows.size()), 1);
+        Delta edit;
+        edit.fields = other.fields;
+        DeltaRow row{TUpdateKind::ukModify, other.rows[0], other.rows[0]};
+        row.current[std::size_t(other.indexOf(QStringLiteral("NOM_EMPR")))] = QStringLiteral("TOMADA");
+        edit.rows.push_back(row);
+        ReconcileErrors errors = server->ApplyUpdates(QStringLiteral("DtsPTemporal"),
+                                                      QStringLiteral("SELECT * FROM GN_EMPRE WHERE COD_EMPR = 2"), edit, -1);
+        QCOMPARE(int(errors.size()), 1);
+        QCOMPARE(errors[0].message, Rights::companyRefusal(QStringLiteral("OPERADOR"), 2));
+
+        const DataPacket shape = server->GetRecords(QStringLiteral("DtsPBpSindc"), QString(), unionParams(1, 1));
+        Delta insert;
+        insert.fields = shape.fields;
+        Row elsewhere = position(shape, 60, QStringLiteral("INTRUSO"));
+        elsewhere[std::size_t(shape.indexOf(QStringLiteral("COD_EMPR")))] = qint16(2);
+        insert.rows.push_back(DeltaRow{TUpdateKind::ukInsert, {}, elsewhere});
+        insert.rows.push_back(DeltaRow{TUpdateKind::ukInsert, {}, position(shape, 61, QStringLiteral("PROPIO"))});
+        errors = server->ApplyUpdates(QStringLiteral("DtsPBpSindc"), QString(), insert, -1);
+        QCOMPARE(int(errors.size()), 1);
+        QCOMPARE(errors[0].row, 0);
+        QCOMPARE(errors[0].message, Rights::companyRefusal(QStringLiteral("OPERADOR"), 2));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BP_SINDC WHERE RMT_CARG = 61 AND COD_EMPR = 1")), 1);
+        QSqlQuery(m_check).exec(QStringLiteral("DELETE FROM BP_SINDC WHERE RMT_CARG >= 60"));
+        QCOMPARE(rowsText(companies), before);
+        QCOMPARE(rowsText(positions), positionsBefore);
+    }
+
+    // The audit table through a provider: anyone adds a row, nobody edits or
+    // deletes one.
+    void logRowsAreAppendOnly()
+    {
+        auto server = serverAs(QStringLiteral("AUDITOR"));
+        QVERIFY(server);
+        const QString sql = QStringLiteral("SELECT * FROM GN_LOGBO WHERE TAB_LOGB = 'BP_SINDV'");
+        DataPacket shape = server->GetRecords(QStringLiteral("DtsPTemporal"), sql, {});
+        Delta add;
+        add.fields = shape.fields;
+        Row r(shape.fields.size());
+        r[std::size_t(shape.indexOf(QStringLiteral("OPE_LOGB")))] = QStringLiteral("E");
+        r[std::size_t(shape.indexOf(QStringLiteral("USU_LOGB")))] = QStringLiteral("AUDITOR");
+        r[std::size_t(shape.indexOf(QStringLiteral("TAB_LOGB")))] = QStringLiteral("BP_SINDV");
+        add.rows.push_back(DeltaRow{TUpdateKind::ukInsert, {}, r});
+        QCOMPARE(int(server->ApplyUpdates(QStringLiteral("DtsPTemporal"), sql, add, -1).size()), 0);
+
+        const DataPacket written = server->GetRecords(QStringLiteral("DtsPTemporal"), sql, {});
+        QVERIFY(!written.rows.empty());
+        const QString before = rowsText(QStringLiteral("SELECT * FROM GN_LOGBO ORDER BY RMT_LOGB"));
+        auto admin = serverAs(QStringLiteral("ADMIN"));
+        QVERIFY(admin);
+        Delta change;
+        change.fields = written.fields;
+        DeltaRow edit{TUpdateKind::ukModify, written.rows[0], written.rows[0]};
+        edit.current[std::size_t(written.indexOf(QStringLiteral("DES_LOGB")))] = QStringLiteral("reescrito");
+        change.rows.push_back(edit);
+        change.rows.push_back(DeltaRow{TUpdateKind::ukDelete, written.rows[0], {}});
+        const ReconcileErrors errors = admin->ApplyUpdates(QStringLiteral("DtsPTemporal"), sql, change, -1);
+        QCOMPARE(int(errors.size()), 2);
+        for (const ReconcileError &e : errors)
+            QVERIFY2(e.message.contains(QStringLiteral("GN_LOGBO")), qPrintable(e.message));
+        QCOMPARE(rowsText(QStringLiteral("SELECT * FROM GN_LOGBO ORDER BY RMT_LOGB")), before);
+    }
+    // --- hostile statements --------------------------------------------------------
+
+    // What a hostile client sends through the read provider and EjecutarSQL:
+    // each is refused, and neither the accounts, the rights, the log nor the
+    // union tables change. Reads run as the lowest-rights user, statements as
+    // the administrator (so that no right of the profile stops them).
+    void hostileStatementsAreRefused_data()
+    {
+        QTest::addColumn<QString>("path"); // "read" or "exec"
+        QTest::addColumn<QString>("sql");
+        const QChar nul(0);
+        QTest::newRow("second statement after a comment ended by a carriage return")
+            << "read" << "SELECT 1 FROM GN_EMPRE --\r; UPDATE GN_UPROG SET PER_BORR = 'S'";
+        QTest::newRow("statement after a NUL") << "read"
+                                               << QStringLiteral("SELECT 1 FROM GN_EMPRE") + nul +
+                                                      QStringLiteral("; DELETE FROM BP_SINDC");
+        QTest::newRow("control character") << "read" << "SELECT 1\x1a FROM GN_EMPRE";
+        QTest::newRow("hash by its quoted name") << "read" << "SELECT \"pas_hash\" FROM GN_USUAR";
+        QTest::newRow("hash in a sub-select") << "read" << "SELECT (SELECT MAX(PAS_HASH) FROM GN_USUAR) FROM GN_EMPRE";
+        QTest::newRow("write inside WITH") << "read" << "WITH X AS (SELECT 1) DELETE FROM BP_SINDC";
+        QTest::newRow("rights written inside WITH") << "read" << "WITH X AS (SELECT 1) UPDATE GN_UPROG SET PER_BORR = 'S'";
+        QTest::newRow("a plain delete as a read") << "read" << "DELETE FROM BP_SINDC";
+        QTest::newRow("rights by a quoted name") << "exec" << "UPDATE \"gn_uprog\" SET PER_BORR = 'S'";
+        QTest::newRow("hash copied to another account")
+            << "exec" << "UPDATE GN_USUAR SET PAS_HASH = (SELECT PAS_HASH FROM GN_USUAR WHERE COD_USUA = 'ADMIN')";
+        QTest::newRow("second statement after a carriage-return comment")
+            << "exec" << "DELETE FROM BP_SINDC WHERE 1 = 0 --\r; UPDATE GN_UPROG SET PER_BORR = 'S'";
+        QTest::newRow("statement after a NUL, executed")
+            << "exec" << QStringLiteral("DELETE FROM BP_SINDC WHERE 1 = 0") + nul + QStringLiteral("; DELETE FROM GN_LOGBO");
+        QTest::newRow("rights through WITH, executed") << "exec" << "WITH X AS (SELECT 1) UPDATE GN_UPROG SET PER_BORR = 'S'";
+        QTest::newRow("log forged") << "exec" << "UPDATE GN_LOGBO SET USU_LOGB = 'NADIE'";
+        QTest::newRow("log wiped") << "exec" << "DELETE GN_LOGBO";
+        QTest::newRow("log wiped by a quoted name") << "exec" << "DELETE FROM \"gn_logbo\"";
+    }
+    void hostileStatementsAreRefused()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, sql);
+        QSqlQuery(m_check).exec(QStringLiteral("INSERT INTO GN_LOGBO (OPE_LOGB, USU_LOGB, TAB_LOGB, DES_LOGB) "
+                                               "VALUES ('D', 'ADMIN', 'BP_SINDC', 'una fila')"));
+        const QStringList watched{QStringLiteral("SELECT * FROM GN_USUAR ORDER BY COD_USUA"),
+                                  QStringLiteral("SELECT * FROM GN_UPROG ORDER BY COD_USUA, COD_PROG"),
+                                  QStringLiteral("SELECT * FROM GN_UEMPR ORDER BY COD_USUA, COD_EMPR"),
+                                  QStringLiteral("SELECT * FROM GN_LOGBO ORDER BY RMT_LOGB"),
+                                  QStringLiteral("SELECT * FROM BP_SINDC ORDER BY COD_EMPR, RMT_SIND, RMT_CARG")};
+        QStringList before;
+        for (const QString &q : watched)
+            before << rowsText(q);
+        if (path == QLatin1String("read")) {
+            auto server = serverAs(QStringLiteral("AUDITOR"));
+            QVERIFY(server);
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError, server->GetRecords(QStringLiteral("DtsPTemporal"), sql, {}));
+            // The session serves the next request.
+            QCOMPARE(int(server->GetRecords(QStringLiteral("DtsGnEmpre"), QString(),
+                                            {ParamValue{QStringLiteral("PSM_COD_EMPR"), TFieldType::ftSmallint,
+                                                        Variant(qint16(1))}})
+                             .rows.size()),
+                     1);
+        } else {
+            auto server = serverAs(QStringLiteral("ADMIN"));
+            QVERIFY(server);
+            int status = -1;
+            const QString message = ejecutar(*server, {Variant(sql)}, &status);
+            QCOMPARE(status, 1);
+            QVERIFY(!message.isEmpty());
+        }
+        for (int i = 0; i < watched.size(); ++i)
+            QCOMPARE(rowsText(watched[i]), before[i]);
+    }
+    // On PostgreSQL a session's statements run as the schema's session role,
+    // which is no superuser, and another company's rows stay out of reach of
+    // a statement too.
+    void statementsKeepToTheUsersCompanies()
+    {
+        if (!pg())
+            QSKIP("only PostgreSQL keeps a statement to the user's companies");
+        auto server = serverAs(QStringLiteral("OPERADOR"));
+        QVERIFY(server);
+        QSqlQuery who(server->sessionDatabase());
+        QVERIFY(who.exec(QStringLiteral("SELECT current_user, rolsuper FROM pg_roles WHERE rolname = current_user")));
+        QVERIFY(who.next());
+        QVERIFY2(who.value(0).toString().endsWith(QStringLiteral("_sesion")), qPrintable(who.value(0).toString()));
+        QCOMPARE(who.value(1).toBool(), false);
+        who.finish();
+
+        const QString before = rowsText(QStringLiteral("SELECT * FROM GN_EMPRE ORDER BY COD_EMPR"));
+        int status = -1;
+        ejecutar(*server, {Variant("UPDATE GN_EMPRE SET NOM_EMPR = 'TOMADA'")}, &status);
+        QCOMPARE(status, 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM GN_EMPRE WHERE NOM_EMPR = 'TOMADA'")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM GN_EMPRE WHERE COD_EMPR = 2 AND NOM_EMPR = 'TOMADA'")), 0);
+        QSqlQuery(m_check).exec(QStringLiteral("UPDATE GN_EMPRE SET NOM_EMPR = 'Industrias Andinas S.A.' WHERE COD_EMPR = 1"));
+        QCOMPARE(rowsText(QStringLiteral("SELECT * FROM GN_EMPRE ORDER BY COD_EMPR")), before);
+    }
+    // A column that may be null is still matched when its original value was
+    // null, and a null that someone else filled in since is noticed.
+    void nullOriginalsAreMatched()
+    {
+        QSqlQuery(m_check).exec(QStringLiteral("DELETE FROM BP_SINDR WHERE RMT_REGI >= 90"));
+        for (int regi : {90, 91, 92})
+            QSqlQuery(m_check).exec(QStringLiteral("INSERT INTO BP_SINDR (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_SIND, "
+                                                   "RMT_REGI, NOM_REGI) VALUES ('ADMIN', '2024-05-02', 'A', 1, 1, %1, "
+                                                   "'REGIONAL %1')").arg(regi));
+        const DataPacket p = m_server->GetRecords(QStringLiteral("DtsPBpSindr"), QString(), unionParams(1, 1));
+        const std::size_t regi = std::size_t(p.indexOf(QStringLiteral("RMT_REGI")));
+        const std::size_t street = std::size_t(p.indexOf(QStringLiteral("DIR_REGI")));
+        auto rowOf = [&](int n) {
+            for (const Row &r : p.rows)
+                if (r[regi].toInt() == n)
+                    return r;
+            return Row();
+        };
+        QVERIFY(!rowOf(90).empty() && rowOf(90)[street].isNull());
+        // Someone else fills in 92's street after it was read.
+        QSqlQuery(m_check).exec(QStringLiteral("UPDATE BP_SINDR SET DIR_REGI = 'OTRA' WHERE RMT_REGI = 92"));
+        Delta d;
+        d.fields = p.fields;
+        DeltaRow edit{TUpdateKind::ukModify, rowOf(90), rowOf(90)};
+        edit.current[street] = QStringLiteral("CALLE 1");
+        d.rows.push_back(edit);
+        d.rows.push_back(DeltaRow{TUpdateKind::ukDelete, rowOf(91), {}});
+        d.rows.push_back(DeltaRow{TUpdateKind::ukDelete, rowOf(92), {}});
+        const ReconcileErrors errors = m_server->ApplyUpdates(QStringLiteral("DtsPBpSindr"), QString(), d, -1);
+        QCOMPARE(int(errors.size()), 1);
+        QCOMPARE(errors[0].row, 2);
+        QCOMPARE(scalar(QStringLiteral("SELECT DIR_REGI FROM BP_SINDR WHERE RMT_REGI = 90")).toString(),
+                 QStringLiteral("CALLE 1"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BP_SINDR WHERE RMT_REGI = 91")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BP_SINDR WHERE RMT_REGI = 92")), 1);
+        QSqlQuery(m_check).exec(QStringLiteral("DELETE FROM BP_SINDR WHERE RMT_REGI >= 90"));
     }
 };
