@@ -318,6 +318,7 @@ ReconcileErrors apply(QSqlDatabase &db, const Schema::Table &table, const Delta 
                     message = pipeline->row(statements, RowWriter::notFound());
                 if (message.isEmpty())
                     continue;
+                pipeline->undoFailedRow();
             } else {
                 plain(db, QStringLiteral("SAVEPOINT zelta_row"));
                 message = writer.apply(delta.rows[i]);

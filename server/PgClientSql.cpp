@@ -494,6 +494,17 @@ QString RowPipeline::row(const std::vector<RowStatement> &statements, const QStr
     return message;
 }
 
+void RowPipeline::undoFailedRow()
+{
+    if (!m_undoPending)
+        return;
+    PGconn *c = static_cast<PGconn *>(m_connection);
+    Result r(PQexec(c, "ROLLBACK TO SAVEPOINT zelta_row; RELEASE SAVEPOINT zelta_row;"));
+    if (!r || failed(r.get()))
+        throw EDatabaseError(r ? errorOf(r.get()) : connectionError(c));
+    m_undoPending = m_releasePending = false;
+}
+
 void RowPipeline::finish()
 {
     PGconn *c = static_cast<PGconn *>(m_connection);

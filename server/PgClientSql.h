@@ -71,6 +71,10 @@ public:
     // statement that must change one row changed none or several). Throws
     // EDatabaseError when the connection fails.
     QString row(const std::vector<RowStatement> &statements, const QString &notFound);
+    // Undoes a failed row's statements at once (otherwise the next row's
+    // round trip does it), so that the transaction can be read again: the
+    // refusal's explanation looks rows up before the next row is sent.
+    void undoFailedRow();
     // Leaves the transaction fit to commit (the last row's savepoint undone
     // when it failed).
     void finish();
