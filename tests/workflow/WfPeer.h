@@ -46,6 +46,13 @@ public:
         }
     }
     int Port() const { return m_port; }
+    // What the peer answers from now on, by operation (JSON object).
+    void SetAnswers(const QByteArray &json) const
+    {
+        QFile f(m_record + QStringLiteral(".answers"));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(json);
+    }
     QString Url(const QString &scheme = QStringLiteral("http"), const QString &host = QStringLiteral("127.0.0.1")) const
     {
         return QStringLiteral("%1://%2:%3/WSWF/Service.asmx").arg(scheme, host).arg(m_port);

@@ -59,6 +59,16 @@ def record(ctx, values):
         raise Fault(faultcode='Server', faultstring='El caso 666 está cerrado')
 
 
+def over(op, default):
+    """The answer the test asked for in RECORD.answers (JSON by operation)."""
+    try:
+        with open(RECORD + '.answers', encoding='utf-8') as f:
+            answers = json.load(f)
+    except (OSError, ValueError):
+        return default
+    return answers.get(op, default)
+
+
 def typed(**kw):
     return {k: [type(v).__name__, v] for k, v in kw.items()}
 
@@ -78,7 +88,7 @@ class Service(ServiceBase):
     @rpc(Integer32, Integer32, _returns=Boolean)
     def genDocumento(ctx, CodFluj, CodProc):
         record(ctx, typed(CodFluj=CodFluj, CodProc=CodProc))
-        return CodProc == 2
+        return over('genDocumento', CodProc == 2)
 
     @rpc(Integer32, Integer32, Double, Double)
     def generarDocumento(ctx, CasCont, CodEmpr, CodEmplLogin, CodEmplSolicitante):
@@ -88,7 +98,7 @@ class Service(ServiceBase):
     @rpc(Integer32, _returns=Boolean)
     def existsDocumento(ctx, CasCont):
         record(ctx, typed(CasCont=CasCont))
-        return False
+        return over('existsDocumento', False)
 
     @rpc(Unicode, Integer32, Double, Unicode)
     def firmarDocumentoXML(ctx, rutaEPF, CasCont, CodEmplLogin, SegundaClave):
@@ -141,8 +151,8 @@ class Service(ServiceBase):
         record(ctx, typed(CodEmpr=CodEmpr, CodEmplUsuario=CodEmplUsuario, CasCont=CasCont, CodFluj=CodFluj,
                           CodProc=CodProc))
         if CasCont == 0:
-            return None
-        return '2|1|1|Enviar a revisión,A|0|0|Archivar'
+            return over('getSiguientesProcesosTarea', None)
+        return over('getSiguientesProcesosTarea', '2|1|1|Enviar a revisión,A|0|0|Archivar')
 
     @rpc(Integer32, AnyXml, _returns=Unicode)
     def CalcularDatos(ctx, CodigoCalculo, ParametrosEntrada):
@@ -152,13 +162,13 @@ class Service(ServiceBase):
     @rpc(Integer32, Integer32, Unicode, _returns=Unicode)
     def getValidacionesQuenda(ctx, CodFluj, CodProc, pEvento):
         record(ctx, typed(CodFluj=CodFluj, CodProc=CodProc, pEvento=pEvento))
-        return '7;NOM_SIND,FEC_CONS|8;RES_CREA'
+        return over('getValidacionesQuenda', '7;NOM_SIND,FEC_CONS|8;RES_CREA')
 
     @rpc(Double, Integer32, Array(Unicode), _returns=Boolean)
     def validarFuncionString(ctx, CodEmplTransicion, CodigoFuncion, ParametrosEntrada):
         record(ctx, typed(CodEmplTransicion=CodEmplTransicion, CodigoFuncion=CodigoFuncion,
                           ParametrosEntrada=list(ParametrosEntrada or [])))
-        return CodigoFuncion != 9
+        return CodigoFuncion not in over('validarFuncionString', [9])
 
 
 class QuietHandler(WSGIRequestHandler):
