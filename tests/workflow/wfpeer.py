@@ -11,6 +11,7 @@ integer first parameter of 666 answers with a fault.
 usage: wfpeer.py RECORD_FILE PORT_FILE [CERT KEY]
 """
 import json
+import os
 import logging
 import ssl
 import sys
@@ -178,13 +179,13 @@ class QuietHandler(WSGIRequestHandler):
 
 app = Application([Service], tns=TNS, name="ServiceSoap",
                    in_protocol=Soap11(validator='lxml'), out_protocol=Soap11())
-server = make_server('127.0.0.1', 0, WsgiApplication(app), handler_class=QuietHandler)
+server = make_server('127.0.0.1', int(os.environ.get('WFPEER_PORT', '0')), WsgiApplication(app),
+                     handler_class=QuietHandler)
 if len(sys.argv) > 4:
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     ctx.load_cert_chain(sys.argv[3], sys.argv[4])
     server.socket = ctx.wrap_socket(server.socket, server_side=True)
 with open(sys.argv[2] + '.tmp', 'w') as f:
     f.write(str(server.server_port))
-import os
 os.rename(sys.argv[2] + '.tmp', sys.argv[2])
 server.serve_forever()
