@@ -32,8 +32,7 @@ void PrepareTls(QNetworkRequest &request, const TWfServiceSettings &settings)
     request.setSslConfiguration(tls);
 }
 
-SoapTransport::TAnswer Exchange(QNetworkAccessManager &nam, QNetworkReply *raw, const QUrl &url,
-                                const TWfServiceSettings &settings)
+SoapTransport::TAnswer Exchange(QNetworkReply *raw, const QUrl &url, const TWfServiceSettings &settings)
 {
     std::unique_ptr<QNetworkReply> reply(raw);
     QEventLoop loop;
@@ -50,12 +49,13 @@ SoapTransport::TAnswer Exchange(QNetworkAccessManager &nam, QNetworkReply *raw, 
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (timedOut) {
         reply->abort();
-        throw ESoapError(QStringLiteral("El servicio de flujo de trabajo en %1 no respondió en %2 segundos. "
+        const QString plazo = settings.TimeoutMs % 1000 == 0
+                                  ? QStringLiteral("%1 segundos").arg(settings.TimeoutMs / 1000)
+                                  : QStringLiteral("%1 milisegundos").arg(settings.TimeoutMs);
+        throw ESoapError(QStringLiteral("El servicio de flujo de trabajo en %1 no respondió en %2. "
                                         "Intente de nuevo o revise que el servicio esté en marcha.")
-                             .arg(url.toDisplayString(QUrl::RemoveUserInfo))
-                             .arg(settings.TimeoutMs / 1000.0, 0, 'f', settings.TimeoutMs % 1000 ? 1 : 0));
+                             .arg(url.toDisplayString(QUrl::RemoveUserInfo), plazo));
     }
-    Q_UNUSED(nam);
     SoapTransport::TAnswer answer;
     answer.Status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     answer.Body = reply->readAll();
@@ -81,7 +81,7 @@ TAnswer Post(const QUrl &url, const QString &soapAction, const QByteArray &envel
     request.setRawHeader("SOAPAction", '"' + soapAction.toUtf8() + '"');
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     PrepareTls(request, settings);
-    return Exchange(nam, nam.post(request, envelope), url, settings);
+    return Exchange(nam.post(request, envelope), url, settings);
 }
 
 QByteArray Get(const QUrl &url, const TWfServiceSettings &settings)
@@ -89,7 +89,7 @@ QByteArray Get(const QUrl &url, const TWfServiceSettings &settings)
     QNetworkAccessManager nam;
     QNetworkRequest request(url);
     PrepareTls(request, settings);
-    return Exchange(nam, nam.get(request), url, settings).Body;
+    return Exchange(nam.get(request), url, settings).Body;
 }
 
 }  // namespace SoapTransport

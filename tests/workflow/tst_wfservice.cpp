@@ -266,7 +266,7 @@ void TestWfService::deadlineRaises()
         service->genDocumento(1, 2);
         QFAIL("no error raised");
     } catch (const ESoapError &e) {
-        QVERIFY2(e.message().contains("no respondió en 0.4 segundos"), qPrintable(e.message()));
+        QVERIFY2(e.message().contains("no respondió en 400 milisegundos"), qPrintable(e.message()));
     }
     QVERIFY(clock.elapsed() < 5000);
     WriteSettings();
