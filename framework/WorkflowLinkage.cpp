@@ -10,6 +10,7 @@
 #include "platform/SysUtils.h"
 #include "workflow/UWfPanelInfo.h"
 #include "workflow/SoapEnvelope.h"
+#include "workflow/wfservice.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -130,6 +131,14 @@ void TfrmFormaMaestro::CrearPanelFlujo()
     FrameWorkFlow->Usuario = gStUsuario;
     FrameWorkFlow->Temporal = &CdsTemporal;
     FrameWorkFlow->Titulo = windowTitle();
+    // The workflow service does the work of this session: it asks for the
+    // token the application server gives a logged-in session.
+    try {
+        VariantArray sinArgumentos;
+        SetWfSessionToken(DCOMCnction.AppServer().Call(QStringLiteral("TokenFlujo"), sinArgumentos).toString());
+    } catch (const Exception &) {
+        SetWfSessionToken(QString());   // a server without the method: calls go without a token
+    }
     FrameWorkFlow->setFixedHeight(113 + 5);
     FrameWorkFlow->setContentsMargins(0, 5, 0, 0);
     if (auto *root = qobject_cast<QVBoxLayout *>(layout()))
