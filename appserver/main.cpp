@@ -22,6 +22,8 @@
 #include "rpc/ListenAddress.h"
 #include "rpc/RpcProtocol.h"
 #include "rpc/RpcService.h"
+#include "server/workflow/WfHttpService.h"
+#include "platform/DataRoot.h"
 #include "server/AppServerCore.h"
 #include "server/Database.h"
 #include "server/DemoData.h"
@@ -31,6 +33,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QHostAddress>
 #include <QDateTime>
 #include <QFile>
 #include <QSqlDatabase>
@@ -45,6 +49,7 @@ namespace {
 struct Config {
     QString listen = QStringLiteral("127.0.0.1");
     int port = RpcProtocol::kDefaultPort;
+    int workflowPort = -1;   // the workflow service (HTTP); -1: the port after the daemon's, 0: a free one
     QString databaseUrl;   // empty: the server settings
     QString sqliteFile;    // set for sqlite:PATH
     QString password;      // from the password file only
@@ -86,6 +91,10 @@ Config parse(const QCoreApplication &app)
                                   QStringLiteral("Port to listen on (%1; 0 takes a free one).")
                                       .arg(RpcProtocol::kDefaultPort),
                                   QStringLiteral("port"), QString::number(RpcProtocol::kDefaultPort));
+    const QCommandLineOption workflowPort(QStringLiteral("workflow-port"),
+                                          QStringLiteral("Port of the workflow service WSWF/Service.asmx on the "
+                                                         "same address (the daemon's port + 1; 0 takes a free one)."),
+                                          QStringLiteral("port"));
     const QCommandLineOption database(QStringLiteral("database"),
                                       QStringLiteral("sqlite:PATH or postgresql://user@host:port/db "
                                                      "(default: appserver.ini or the embedded file)."),
@@ -117,6 +126,7 @@ Config parse(const QCoreApplication &app)
                                         QStringLiteral("Largest request accepted (64 MiB)."), QStringLiteral("bytes"));
     const QCommandLineOption idle(QStringLiteral("session-idle-seconds"),
                                   QStringLiteral("End sessions unused this long (3600)."), QStringLiteral("seconds"));
+    p.addOption(workflowPort);
     p.addOptions({listen, port, database, passwordFile, pgSchema, cert, key, insecure, createSchema, demo, large,
                   setupOnly, maxRequest, idle});
     p.process(app);
@@ -138,6 +148,8 @@ Config parse(const QCoreApplication &app)
     c.limits = settings.limits;
     c.listen = p.value(listen);
     c.port = number(port, 0, 65535, RpcProtocol::kDefaultPort);
+    if (p.isSet(workflowPort))
+        c.workflowPort = number(workflowPort, 0, 65535, 0);
     const QString db = p.isSet(database) ? p.value(database).trimmed() : settings.databaseUrl;
     if (db.startsWith(QLatin1String("sqlite:")))
         c.sqliteFile = db.mid(7);
@@ -266,6 +278,16 @@ int run(int argc, char **argv)
     // The first line on standard output names the port (tests read it).
     std::printf("listening on %s:%d %s\n", qPrintable(where), port, tls.enabled() ? "tls" : "plain");
     std::fflush(stdout);
+    // The workflow service, for the sessions of this daemon.
+    TWfHttpService workflow([c] { return openDatabase(c, false); },
+                            QDir(ZeltaRoot()).filePath(QStringLiteral("WSWF/Documentos")));
+    const int wfWanted = c.workflowPort >= 0 ? c.workflowPort : (c.port == 0 || port >= 65535 ? 0 : port + 1);
+    const quint16 wfPort = workflow.Start(QHostAddress(c.listen), quint16(wfWanted));
+    if (wfPort == 0)
+        say(stderr, QStringLiteral("The workflow service cannot listen on %1:%2").arg(where).arg(wfWanted));
+    else
+        std::printf("workflow on %s:%d\n", qPrintable(where), int(wfPort));
+    std::fflush(stdout);
     say(stderr, QStringLiteral("Serving %1 on %2:%3 (%4), database %5")
                     .arg(options.serverName, where)
                     .arg(port)
@@ -275,6 +297,7 @@ int run(int argc, char **argv)
     int received = 0;
     sigwait(&stopSignals, &received);
     say(stderr, QStringLiteral("Stopping on signal %1").arg(received));
+    workflow.Stop();
     service.stop();
     return 0;
 }

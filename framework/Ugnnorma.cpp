@@ -11,6 +11,7 @@
 #include "framework/ReadingOrder.h"
 #include "framework/SessionValues.h"
 #include "notes/ZNotas.h"
+#include "workflow/UWfPanelInfo.h"
 #include "platform/Application.h"
 #include "platform/OsInfo.h"
 #include "platform/Prompt.h"
@@ -1086,17 +1087,18 @@ void TfrmFormaMaestro::PrimeraApertura()
         return;
     }
     TClientDataSet *ds = MainDataSet();
+    // Markers of a workflow task are read here (WorkflowLinkage.cpp).
+    const QString condicion = CondicionLanzamiento(gStCondicion);
     if (auto *s = dynamic_cast<SClientDataSet *>(ds)) {
         QString texto = s->CommandText();
         texto += (DBQbe1->Tag != 0 ? QStringLiteral(" AND COD_EMPR = ") : QStringLiteral(" WHERE COD_EMPR = ")) +
                  gStEmpresa;
-        QString condicion = gStCondicion.trimmed();
-        condicion.replace(QLatin1Char('|'), QLatin1Char(' '));
         s->SetCommandText(texto + QLatin1Char(' ') + condicion);
     }
     if (ds)
         ds->Open();
     gBoVinculo = false;
+    IniciarRegistroFlujo(condicion);
 }
 
 void TfrmFormaMaestro::CrearMenusDinamicos()
@@ -1282,6 +1284,12 @@ void TfrmFormaMaestro::FormClose(QObject *)
 
 void TfrmFormaMaestro::FormDestroy(QObject *)
 {
+    if (FrameWorkFlow) {
+        FrameWorkFlow->Datasource = nullptr;
+        FrameWorkFlow->Connection = nullptr;
+        FrameWorkFlow->Temporal = nullptr;
+        delete FrameWorkFlow.data();
+    }
     Lista.clear();
     ListaBeforePost.clear();
 }

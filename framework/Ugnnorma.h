@@ -22,10 +22,12 @@
 #include "framework/LoginRequest.h"
 #include "framework/ProfileString.h"
 #include "platform/MasterFormSizing.h"
+#include "workflow/UWfInterface.h"
 
 #include <QColor>
 #include <QCursor>
 #include <QDateTime>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QWidget>
@@ -47,6 +49,7 @@ class TDBRadioGroup;
 class TDBReadOnlyEdit;
 class TDBText;
 class TZNotas;
+class TFrameWorkFlow;
 class TZSDBQbe;
 class TZsCmbCodigo;
 
@@ -57,7 +60,7 @@ struct TBeforePostEntry {
     TDataSetNotifyEvent Anterior;
 };
 
-class TfrmFormaMaestro : public QWidget, public IMasterFormSizing {
+class TfrmFormaMaestro : public QWidget, public IMasterFormSizing, public IWfServiceImpl {
     Q_OBJECT
 public:
     explicit TfrmFormaMaestro(QWidget *parent = nullptr);
@@ -178,6 +181,10 @@ public:
     Variant FWFRegExis, FWFCodEmpl, FCodProc, FCasCont, FCodFluj, FWFNewCasCont;
     bool FWFVerFile = false, FWFLecFile = false, FWFCarFile = false, FWFEliFile = false;
     bool GBoUseWorkFlowW = false;
+    // The workflow panel (created on first need) and, when a descendant sets
+    // it, the detail data source the panel works on instead of dtsFrm.
+    QPointer<TFrameWorkFlow> FrameWorkFlow;
+    TDataSource *gDtsDetalle = nullptr;
     // Updatable fields of the main dataset, listed at show time by the
     // group-update dialog.
     TListaCampos Lista;
@@ -305,6 +312,25 @@ public:
     void Texto1Click(QObject *Sender);
     void MnuIExportXMLClick(QObject *Sender);
     void ExpExcelOnCalcFields(TDataSet &DataSet);
+    // Workflow linkage (WorkflowLinkage.cpp): the record's case, flow and
+    // process, the panel and the rules of the current process.
+    Variant GetCasCont() const override;
+    void SetCasCont(const Variant &value) override;
+    Variant CodFluj() const { return FCodFluj; }
+    void SetCodFluj(const Variant &value) override;
+    Variant CodProc() const { return FCodProc; }
+    void SetCodProc(const Variant &value) override;
+    void ModosCampo(qint64 codFluj, qint64 codProc) override;
+    void ValoresFijos() override;
+    bool PermisosArchivo(qint64 codFluj, qint64 codProc) override;
+    qint64 CasoDependiente(qint64 caso) override;
+    QString CondicionRegistro(const QString &c, bool &encontrado) override;
+    // The launch condition as the first opening applies it (markers read).
+    QString CondicionLanzamiento(const QString &condicion);
+    // After the first opening with `aplicada`: starts a record for the flow
+    // when the rule says so.
+    void IniciarRegistroFlujo(const QString &aplicada);
+    void MostrarAdmonTareas(QObject *Sender);
 
     // Colour of the status panels for the company in use.
     static QColor StatusPanelColor(bool ownCompany);
@@ -328,6 +354,8 @@ private:
     void EnlazarAyudaYColores();
     void EnlazarExportaciones();
     TDataSet &DatasetAExportar();
+    void CrearPanelFlujo();
+    void CargarDestinosFlujo(int codFluj);
 
     void PrepararControles();
     void LeerSesion();

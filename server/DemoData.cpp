@@ -489,7 +489,7 @@ void Generator::notesWorkflowAndItems()
 {
     auto webse = into("GN_WEBSE", QStringLiteral("COD_EMPR,TIP_SERV,WES_URLU,WUE_URLU"));
     for (int company : {kCompany, kSecondCompany})
-        webse->add({company, QStringLiteral("W"), QStringLiteral("http://127.0.0.1:8095/ServiceSoap"), QVariant()});
+        webse->add({company, QStringLiteral("W"), QStringLiteral("http://127.0.0.1:50432/WSWF/Service.asmx"), QVariant()});
     webse->add({kCompany, QStringLiteral("A"), QVariant(), QStringLiteral("http://127.0.0.1:8095/documentos/")});
     webse->finish();
 

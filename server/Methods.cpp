@@ -1,4 +1,5 @@
 #include "server/Methods.h"
+#include "server/WfToken.h"
 
 #include "platform/Exceptions.h"
 #include "server/GroupStatement.h"
@@ -160,6 +161,13 @@ Variant cargarAsociados(Context &ctx, VariantArray &args)
     return true;
 }
 
+// The token the session shows the workflow service (no arguments).
+Variant tokenFlujo(Context &ctx, VariantArray &args)
+{
+    requireArgs(QStringLiteral("TokenFlujo"), args, 0);
+    return WfToken::Issue(ctx.session.user, ctx.session.company);
+}
+
 using Handler = Variant (*)(Context &, VariantArray &);
 struct Entry {
     const char *name;
@@ -175,6 +183,7 @@ const Entry kMethods[] = {
     {"EjecutarSQL", ejecutarSQL, false},
     {"GenerarRMT", generarRMT, false},
     {"CargarAsociados", cargarAsociados, false},
+    {"TokenFlujo", tokenFlujo, false},
 };
 
 const Entry *entry(const QString &method)

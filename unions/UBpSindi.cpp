@@ -771,7 +771,7 @@ void TFrmBpSindi::FormCreate(QObject *Sender)
     DBQbe1->SetDataset(&Dtm.QryBpSindi);
     Dtm.SetRemoteServer(&DCOMCnction);
     Dtm.SetCodUsua(gStUsuario);
-    Dtm.EnlaceFlujo = [this](const Variant &casCont) { FCasCont = casCont; };
+    Dtm.EnlaceFlujo = [this](const Variant &casCont) { SetCasCont(casCont); };
     // A branch just added has its number only once posted: load its (empty)
     // sections then, so that they can be added without leaving the branch.
     if (!m_seccionesTrasGrabar) {
