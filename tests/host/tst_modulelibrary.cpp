@@ -332,14 +332,16 @@ void TstModuleLibrary::refusedDirectorThroughTheRealDialog()
 
 void TstModuleLibrary::refusedUnionEditIsToldOnce()
 {
-    // Two users on one union: the other user changed the resolution while this
-    // one edits it. The union's data module applies the union in its own
-    // after-post handling; the refusal must not be applied and asked again.
+    // Two users on one union: the other user changed the operating
+    // authorisation while this one edits it (the resolution is read-only in
+    // the demo union's workflow process). The union's data module applies the
+    // union in its own after-post handling; the refusal must not be applied
+    // and asked again.
     launch();
     openUnions();
-    QVERIFY(m_check->exec(QStringLiteral("UPDATE BP_SINDI SET RES_CREA = 'Del otro usuario' WHERE COD_EMPR = 1 "
+    QVERIFY(m_check->exec(QStringLiteral("UPDATE BP_SINDI SET AUT_FUNC = 'Del otro usuario' WHERE COD_EMPR = 1 "
                                          "AND RMT_SIND = 1")));
-    typeIn(QStringLiteral("DBERES_CREA"), QStringLiteral("RES. 77"));
+    typeIn(QStringLiteral("DBEAUT_FUNC"), QStringLiteral("RES. 77"));
     QAbstractButton *post = navButton(QStringLiteral("ZNvgdrFrm"), "nbPost");
     QTRY_VERIFY(post->isEnabled());
     m_modals->then(QStringLiteral("the reconcile dialog"), [](QDialog &d) {
@@ -365,8 +367,8 @@ void TstModuleLibrary::refusedUnionEditIsToldOnce()
     QVERIFY(m_modals->unexpected().isEmpty());
     // Back in editing with the user's text; the database keeps the other user's.
     QVERIFY(post->isEnabled());
-    QCOMPARE(screen()->findChild<QLineEdit *>(QStringLiteral("DBERES_CREA"))->text(), QStringLiteral("RES. 77"));
-    QCOMPARE(m_check->scalar(QStringLiteral("SELECT RES_CREA FROM BP_SINDI WHERE COD_EMPR = 1 AND RMT_SIND = 1"))
+    QCOMPARE(screen()->findChild<QLineEdit *>(QStringLiteral("DBEAUT_FUNC"))->text(), QStringLiteral("RES. 77"));
+    QCOMPARE(m_check->scalar(QStringLiteral("SELECT AUT_FUNC FROM BP_SINDI WHERE COD_EMPR = 1 AND RMT_SIND = 1"))
                  .toString(),
              QStringLiteral("Del otro usuario"));
     navButton(QStringLiteral("ZNvgdrFrm"), "nbCancel")->click();
@@ -481,7 +483,7 @@ void TstModuleLibrary::unsavedEditsAreAskedFor()
                                                     "COD_EMPL = 1010000097 AND RMT_CARG = 1 ORDER BY RMT_VIGE"))
                             .toString()
                       : m_check
-                            ->scalar(QStringLiteral("SELECT RES_CREA FROM BP_SINDI WHERE COD_EMPR = 1 AND "
+                            ->scalar(QStringLiteral("SELECT AUT_FUNC FROM BP_SINDI WHERE COD_EMPR = 1 AND "
                                                     "RMT_SIND = 1"))
                             .toString();
     };
@@ -493,7 +495,7 @@ void TstModuleLibrary::unsavedEditsAreAskedFor()
         typeInCell(directores, QStringLiteral("Nro. Resol. Nombramiento"), typed.left(12));
         navigator = QStringLiteral("ZNvgNacionales");
     } else {
-        typeIn(QStringLiteral("DBERES_CREA"), typed);
+        typeIn(QStringLiteral("DBEAUT_FUNC"), typed);
         navigator = QStringLiteral("ZNvgdrFrm");
     }
     QTRY_VERIFY(navButton(navigator, "nbPost")->isEnabled());
