@@ -739,8 +739,9 @@ void TfrmFormaMaestro::FormCreate(QObject *)
             {Ayuda1, "ayuda"}};
         for (const auto &[action, picture] : pictures)
             action->setIcon(FormPicture(QLatin1String(picture)));
-        // 25. Dynamic menu items.
+        // 25. Dynamic menu items, and the reports, graphs, merges and mail bound.
         CrearMenusDinamicos();
+        ConectarReportes();
         // 26. The updatable fields are listed by the group-update dialog once
         // it is part of the build; until then the list stays empty.
         ReiniciarCursor();
