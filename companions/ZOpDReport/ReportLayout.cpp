@@ -78,12 +78,15 @@ QString Html(const TReportDefinition &def, const TCompanionTable &tabla)
     html += QStringLiteral("</tr>");
 
     const auto filaTotales = [&](const QString &rotulo, const QList<double> &valores) {
+        // The label goes in the first column that is not summed.
+        const qsizetype enRotulo = suma.indexOf(false);
         QString f = QStringLiteral("<tr>");
         for (int k = 0; k < cols.size(); ++k) {
             if (suma[k])
                 f += QStringLiteral("<td align=\"right\"><b>%1</b></td>").arg(Total(valores[k]));
             else
-                f += k == 0 ? QStringLiteral("<td><b>%1</b></td>").arg(rotulo.toHtmlEscaped()) : QStringLiteral("<td></td>");
+                f += k == enRotulo ? QStringLiteral("<td><b>%1</b></td>").arg(rotulo.toHtmlEscaped())
+                                   : QStringLiteral("<td></td>");
         }
         return f + QStringLiteral("</tr>");
     };
@@ -137,6 +140,9 @@ void EscribirPdf(const TReportDefinition &def, const TCompanionTable &tabla, con
         pdf.setPageSize(QPageSize(QPageSize::Letter));
         pdf.setTitle(def.titulo);
         pdf.setCreator(QStringLiteral("Zelta"));
+        // The page laid out at screen resolution, so the text has its usual size.
+        pdf.setResolution(96);
+        pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
         QTextDocument doc;
         doc.setHtml(Html(def, tabla));
         doc.setPageSize(QSizeF(pdf.width(), pdf.height()));

@@ -115,7 +115,8 @@ void Guardar(TCustomRemoteServer &conn, TStoredKind kind, const QString &modulo,
     q.ds.FieldByName(Columna(kind, "NOM")).SetAsString(item.nombre);
     q.ds.FieldByName(Columna(kind, "SQL")).SetAsString(item.sql);
     q.ds.FieldByName(Columna(kind, "DEF")).SetAsBytes(QJsonDocument(item.definicion).toJson(QJsonDocument::Compact));
-    q.ds.FieldByName(QStringLiteral("ACT_USUA")).SetAsString(usuario.left(8));
+    if (!usuario.isEmpty())
+        q.ds.FieldByName(QStringLiteral("ACT_USUA")).SetAsString(usuario.left(8));
     q.ds.FieldByName(QStringLiteral("ACT_HORA")).SetAsDateTime(QDateTime::currentDateTime());
     q.ds.Post();
     if (q.ds.ApplyUpdates(0) != 0)

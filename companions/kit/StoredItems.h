@@ -31,7 +31,8 @@ QList<TStoredItem> Listar(TCustomRemoteServer &conn, TStoredKind kind, const QSt
 // One item; false when it is not stored.
 bool Leer(TCustomRemoteServer &conn, TStoredKind kind, const QString &modulo, int numero, TStoredItem &item);
 // Stores the item: a number 0 takes the next free one (written back to
-// `item`); an existing number is replaced. `usuario` stamps the row.
+// `item`); an existing number is replaced. `usuario` stamps the row (empty: the
+// stamp it had stays).
 void Guardar(TCustomRemoteServer &conn, TStoredKind kind, const QString &modulo, const QString &usuario,
              TStoredItem &item);
 // Removes an item; false when it was not stored.
