@@ -107,8 +107,13 @@ ZCOMPANION_EXPORT void AbrirReporteDinamico(ZCompanionWindow, ZCompanionObject, 
             throw Exception(QStringLiteral("El reporte número %1 ya no está guardado. Elija otro del menú "
                                            "\"Reportes\".")
                                 .arg(report));
-        const TReportDefinition def = TReportDefinition::fromJson(item.definicion);
+        TReportDefinition def = TReportDefinition::fromJson(item.definicion);
         const TCompanionTable tabla = LeerTabla(static_cast<const ZCompanionDataset *>(ds));
+        // A report stored without a layout shows every field under its name.
+        if (def.titulo.isEmpty())
+            def.titulo = item.nombre;
+        if (def.columnas.isEmpty())
+            def.columnas = tabla.campos;
         const QString archivo = CompanionFiles::NuevoArchivo(QStringLiteral("Reportes"), def.titulo, QStringLiteral("pdf"));
         ReportLayout::EscribirPdf(def, tabla, archivo);
         CompanionFiles::Abrir(archivo);
