@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTcpServer>
 
 namespace {
 
@@ -133,6 +134,27 @@ private slots:
         const QString nombre = fx.scalar(QStringLiteral("SELECT DIR_SIND FROM BP_SINDI WHERE COD_EMPR = 1 ORDER BY RMT_SIND")).toString();
         QVERIFY(!nombre.isEmpty());
         QVERIFY2(QString::fromUtf8(csv).contains(QStringLiteral(";") + nombre), csv.constData());
+    }
+
+    void serverNotThereIsNotSent()
+    {
+        const QByteArray textos = fx.root->read(QStringLiteral("Version/Textos.ini"));
+        QTcpServer cerrado;
+        QVERIFY(cerrado.listen(QHostAddress::LocalHost));
+        const quint16 port = cerrado.serverPort();
+        cerrado.close();
+        fx.root->write(QStringLiteral("Version/Textos.ini"),
+                       QStringLiteral("[CORREO]\nSERVIDOR=127.0.0.1\nPORT=%1\nUSEASSL=N\nUSEAEXCHANGE=N\nUSETLS=N\n")
+                           .arg(port)
+                           .toUtf8());
+        auto generar = reinterpret_cast<ZFGenerarCorreoFn>(lib.resolve("FGenerarCorreo"));
+        enDialogo([](QDialog *d) {
+            d->findChild<QLineEdit *>(QStringLiteral("EdtPara"))->setText(QStringLiteral("rrhh@indandina.example"));
+            d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        });
+        const bool enviado = generar(0, fx.conn.get(), mod.c_str(), usr.c_str(), vacio.c_str(), sql.c_str());
+        fx.root->write(QStringLiteral("Version/Textos.ini"), textos);
+        QVERIFY(!enviado);
     }
 
     void cancelledMailIsNotSent()
