@@ -4,7 +4,8 @@
 // NUL-terminated (a length-prefixed wide string qualifies), results are
 // length-prefixed wide strings the caller frees with WideStrFree. A window is
 // the native window id; a connection, dataset, form or string list is the
-// caller's object, handed over as an opaque pointer.
+// caller's object, handed over as an opaque pointer; a connection is the
+// screen's TCustomRemoteServer, a dataset a ZCompanionDataset.
 //
 //   ZOpParams.dll     GetParams, SetParams
 //   ZOpError.dll      PGnMostrarError
@@ -46,6 +47,27 @@ typedef struct ZCompanionError {
     ZCompanionText className;  // "EDatabaseError", ...
     ZCompanionText message;
 } ZCompanionError;
+
+// The rows a screen hands to a library as `ds`: the dataset's visible
+// fields and every row of it as texts (null: no value), row after row, with
+// the record the screen stands on. Valid for the duration of the call.
+typedef struct ZCompanionDataset {
+    uint32_t structSize;            // sizeof(ZCompanionDataset), for later growth
+    int32_t fieldCount;
+    const ZCompanionText *fieldNames;   // "NOM_SIND", ...
+    const ZCompanionText *fieldLabels;  // the titles the screen shows
+    const uint8_t *fieldNumeric;        // 1 for a numeric field
+    int32_t rowCount;
+    const ZCompanionText *values;       // rowCount * fieldCount texts
+    int32_t currentRow;                 // 0-based; -1 when the dataset is empty
+} ZCompanionDataset;
+
+// ZOpManRepo.dll, optional entry called before MostrarPantalla: the screen
+// the report manager lists and runs the stored items of (app, conn, emp, mod,
+// usr, key, tit, ds, sql).
+typedef void (*ZAsignarPantallaFn)(ZCompanionWindow app, ZCompanionObject conn, int16_t emp,
+                                   ZCompanionText mod, ZCompanionText usr, ZCompanionText key,
+                                   ZCompanionText tit, const ZCompanionDataset *ds, ZCompanionText sql);
 
 // ZOpParams.dll: the launch token the host leaves for one screen start.
 // Writes a new string with the token, or null when there is none; the token is

@@ -742,8 +742,9 @@ void TfrmFormaMaestro::FormCreate(QObject *)
             {Ayuda1, "ayuda"}};
         for (const auto &[action, picture] : pictures)
             action->setIcon(FormPicture(QLatin1String(picture)));
-        // 25. Dynamic menu items.
+        // 25. Dynamic menu items, and the reports, graphs, merges and mail bound.
         CrearMenusDinamicos();
+        ConectarReportes();
         // 26. The fields a group update may change.
         ListarCamposActualizables();
         // 27. Grid popup.

@@ -290,6 +290,29 @@ public:
     // The delete statement for the main dataset's query, as its lines.
     void GenerarSqlBorrado(QStringList &L);
 
+    // --- reports, graphs, merges and mail (ReportsAndCompanions.cpp) -----------
+    void GenerarReportes1Click(QObject *Sender);
+    void SpdBttnReportesClick(QObject *Sender);
+    void EliminarReportesDinamicos1Click(QObject *Sender);
+    void EditarReporteDinamicos1Click(QObject *Sender);
+    // A stored report (the sender, a menu item captioned "&12 Resumen").
+    void ClickReporteDinamico(QObject *Sender);
+    void SpdBttnGraphClick(QObject *Sender);
+    void Eliminar2Click(QObject *Sender);
+    void EditarGraficaDinamicaClick(QObject *Sender);
+    void ClickGraficaDinamica(QObject *Sender);
+    void SpBAyudaClick(QObject *Sender);
+    void EliminarCombinacionWord1Click(QObject *Sender);
+    void EditarCombinacionWord1Click(QObject *Sender);
+    void ClickCombinacionWord(QObject *Sender);
+    void SpdBttnCorreoClick(QObject *Sender);
+    void Correo2Click(QObject *Sender);
+    // Rebuilds one submenu of "Herramientas": its three fixed entries, then
+    // the items stored for the screen.
+    void ConstruirSubmenuReportes();
+    void ConstruirSubmenuGraficas();
+    void ConstruirSubmenuCombinacion();
+
     // --- filters (SavedFilters.cpp, AuditDateFilter.cpp) ----------------------------
     void TBtnFiltroClick(QObject *Sender);
     void PpFiltroPopup(QObject *Sender);
@@ -382,6 +405,11 @@ private:
     int EjecutarSentenciaGrupo(const VariantArray &sentencias, QString &error);
     // The group operation's row in GN_LOGBO; a row that cannot be written is let go.
     void RegistrarOperacionGrupo(const QString &sentencia, const QString &operacion);
+
+    void ConectarReportes();
+    void ConstruirSubmenu(QMenu *menu, int kind);
+    // Runs a library call; the screen cursor goes back to the default after it.
+    void UsarLibreria(const std::function<void()> &llamada);
     void AplicarReglaEdicion(const TDataSet &DataSet);
     // The application server's date and time.
     QDateTime HoraServidor();
@@ -405,4 +433,5 @@ private:
     QCursor m_cursorAyuda;
     bool m_startingUp = false;
     bool m_eventosConectados = false;
+    bool m_reportesConectados = false;
 };

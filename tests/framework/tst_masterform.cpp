@@ -189,6 +189,10 @@ private slots:
     void errorsReachTheErrorLibrary();
     void outOfMemoryIsRaisedAgain();
     void missingErrorLibrary();
+    void missingCompanionLibraryRaisesItsMessage_data();
+    void missingCompanionLibraryRaisesItsMessage();
+    void companionWithoutTheEntryIsSkipped();
+    void storedItemCaptionWithoutNumber();
     void hintsAndTabKey();
     void destroyedFormGivesTheDatasetItsHandlersBack();
     void auditorOfAnEarlierSessionDoesNotStay();
@@ -638,6 +642,11 @@ void TestMasterForm::rights()
     QCOMPARE(form.Imprimir1->isEnabled(), print);
     QCOMPARE(form.ExportaraExcel1->isEnabled(), print);
     QCOMPARE(form.Reportes1->menuAction()->isEnabled(), print);
+    QCOMPARE(form.Graficas1->menuAction()->isEnabled(), print);
+    // Mail and merges are not bound to the print right.
+    QVERIFY(form.SpdBttnCorreo->isEnabled());
+    QVERIFY(form.SpBAyuda->isEnabled());
+    QVERIFY(form.CombinacionWord1->menuAction()->isEnabled());
     QCOMPARE(qry.ReadOnly(), readOnly);
     // The screen opens empty: typing starts no edit until there are records,
     // and then only with the modify right.
@@ -987,6 +996,96 @@ void TestMasterForm::missingErrorLibrary()
     Application().guard([] { throw EDatabaseError(QStringLiteral("Campo requerido")); });
     QCOMPARE(prompts->records().size(), 1);
     QCOMPARE(prompts->last().text, QStringLiteral("No se ha sido posible cargar la librería de Errores: ZOpError.dll."));
+}
+
+void TestMasterForm::missingCompanionLibraryRaisesItsMessage_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<QString>("message");
+    const QString reportes = QStringLiteral("No se ha sido posible cargar la librería de reportes dinámicos: ZOpDReport.dll.");
+    const QString graficas = QStringLiteral("No se ha sido posible cargar la librería Gráficos: ZOprGrafica.dll.");
+    const QString word = QStringLiteral("No se ha sido posible cargar la librería Combinación con Word: ZOpGnFunci.dll.");
+    QTest::newRow("report manager") << 0 << QStringLiteral("No se ha sido posible cargar la librería de Reportes: ZOpManRepo.dll.");
+    QTest::newRow("create report") << 1 << reportes;
+    QTest::newRow("delete report") << 2 << reportes;
+    QTest::newRow("edit report") << 3 << reportes;
+    QTest::newRow("create graph") << 4 << graficas;
+    QTest::newRow("delete graph") << 5 << graficas;
+    QTest::newRow("edit graph") << 6 << graficas;
+    QTest::newRow("create merge") << 7 << word;
+    QTest::newRow("delete merge") << 8 << word;
+    QTest::newRow("edit merge") << 9 << word;
+    QTest::newRow("mail") << 10 << QStringLiteral("No se ha sido posible cargar la librería de Correos: ZOpCorreo.dll.");
+}
+
+void TestMasterForm::missingCompanionLibraryRaisesItsMessage()
+{
+    QFETCH(int, operation);
+    QFETCH(QString, message);
+    TestForm form(nullptr);
+    form.SetCompanionFileNames([](TCompanion c) { return QStringLiteral("ZOpAusente%1.dll").arg(int(c)); });
+    using Handler = void (TfrmFormaMaestro::*)(QObject *);
+    const Handler handlers[] = {&TfrmFormaMaestro::GenerarReportes1Click, &TfrmFormaMaestro::SpdBttnReportesClick,
+                                &TfrmFormaMaestro::EliminarReportesDinamicos1Click,
+                                &TfrmFormaMaestro::EditarReporteDinamicos1Click, &TfrmFormaMaestro::SpdBttnGraphClick,
+                                &TfrmFormaMaestro::Eliminar2Click, &TfrmFormaMaestro::EditarGraficaDinamicaClick,
+                                &TfrmFormaMaestro::SpBAyudaClick, &TfrmFormaMaestro::EliminarCombinacionWord1Click,
+                                &TfrmFormaMaestro::EditarCombinacionWord1Click, &TfrmFormaMaestro::SpdBttnCorreoClick};
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        (form.*handlers[operation])(&form);
+        QFAIL("no error raised");
+    } catch (const EOutOfResources &e) {
+        QCOMPARE(e.message(), message);
+    }
+    // The screen cursor is back to the default after the error too.
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestMasterForm::companionWithoutTheEntryIsSkipped()
+{
+    SClientDataSet qry;
+    declareUnionFields(qry);
+    TestForm form(&qry);
+    // The launch-token library stands in for libraries that lack every entry.
+    form.SetCompanionFileNames([](TCompanion c) {
+        return c == TCompanion::Params || c == TCompanion::Error ? CompanionFileName(c) : CompanionFileName(TCompanion::Params);
+    });
+    QCOMPARE(start(form), QString());
+    const int antes = int(form.Reportes1->actions().size());
+    form.SpdBttnReportesClick(&form);
+    form.EditarReporteDinamicos1Click(&form);
+    form.SpdBttnGraphClick(&form);
+    form.SpdBttnCorreoClick(&form);
+    form.GenerarReportes1Click(&form);
+    QVERIFY(form.gHZOpDReport());
+    QVERIFY(form.gHZOprGrafica());
+    QCOMPARE(int(form.Reportes1->actions().size()), antes);
+
+    // The submenus from the stored items: a kind with none keeps only its
+    // three entries, without a separator.
+    exec(QStringLiteral("DELETE FROM GN_DGRAF"));
+    exec(QStringLiteral("INSERT INTO GN_DREPO (FOR_DREP, RMT_DREP, NOM_DREP) VALUES ('%1', 12, 'Resumen')")
+             .arg(gStCodModulo));
+    form.ConstruirSubmenusDinamicos();
+    QStringList graficas, reportes;
+    for (QAction *a : form.Graficas1->actions())
+        graficas << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    for (QAction *a : form.Reportes1->actions())
+        reportes << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    QCOMPARE(graficas, (QStringList{QStringLiteral("&Insertar"), QStringLiteral("&Eliminar"), QStringLiteral("E&ditar")}));
+    QCOMPARE(reportes.mid(0, 4), (QStringList{QStringLiteral("&Insertar"), QStringLiteral("&Eliminar"),
+                                              QStringLiteral("E&ditar"), QStringLiteral("-")}));
+    QVERIFY2(reportes.contains(QStringLiteral("&12 Resumen")), qPrintable(reportes.join(QLatin1Char('|'))));
+}
+
+void TestMasterForm::storedItemCaptionWithoutNumber()
+{
+    TestForm form(nullptr);
+    QAction item(QStringLiteral("&Resumen"));
+    QVERIFY_THROWS_EXCEPTION(EConvertError, form.ClickReporteDinamico(&item));
+    QVERIFY_THROWS_EXCEPTION(EConvertError, form.ClickGraficaDinamica(&item));
+    QVERIFY_THROWS_EXCEPTION(EConvertError, form.ClickCombinacionWord(&item));
 }
 
 void TestMasterForm::hintsAndTabKey()
