@@ -171,8 +171,8 @@ Variant value(const QVariant &v, const ColumnPlan &plan)
 void requireRoom(const DataPacket &packet, int maxRows)
 {
     if (maxRows > 0 && int(packet.rows.size()) >= maxRows)
-        throw EDatabaseError(QStringLiteral("The query returns more than %1 rows, the most the server sends "
-                                            "at once; narrow it down")
+        throw EDatabaseError(QStringLiteral("La consulta devuelve más de %1 registros, lo más que el servidor "
+                                            "envía de una vez: acote la consulta")
                                  .arg(maxRows));
 }
 

@@ -123,15 +123,15 @@ private:
 
     QString keyMissing() const
     {
-        return QStringLiteral("The data does not carry the key of %1 (%2): the row cannot be found")
+        return QStringLiteral("Los datos no traen la clave de %1 (%2): no se encuentra el registro")
             .arg(m_table.name, m_missingKey.join(QStringLiteral(", ")));
     }
 
 public:
     static QString notFound()
     {
-        return QStringLiteral("The row was changed or deleted by another user since it was read; "
-                              "refresh the data and try again");
+        return QStringLiteral("Otro usuario cambió o eliminó el registro después de que usted lo leyó: "
+                              "actualice los datos y vuelva a intentarlo");
     }
 
 private:
@@ -152,7 +152,7 @@ private:
             return e.message();
         }
         if (cols.isEmpty())
-            return QStringLiteral("The row carries no column of %1").arg(m_table.name);
+            return QStringLiteral("El registro no trae ninguna columna de %1").arg(m_table.name);
         QString error;
         exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                  .arg(m_table.name, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),

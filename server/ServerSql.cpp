@@ -180,7 +180,7 @@ void requireSingleStatement(const QString &sql)
     const Scan s = scan(sql);
     for (int p : s.semicolons)
         if (p < s.lastSignificant)
-            throw EDatabaseError(QStringLiteral("Only one SQL statement per command is allowed"));
+            throw EDatabaseError(QStringLiteral("Solo se permite una sentencia SQL por consulta"));
 }
 
 QStringList parameterNames(const QString &sql)
@@ -374,7 +374,7 @@ ExecResult executeStatements(QSqlDatabase &db, const QVariantList &statements,
                 continue;
             requireSingleStatement(item.sql);
             if (!verb.match(item.sql).hasMatch())
-                throw EDatabaseError(QStringLiteral("Only INSERT, UPDATE and DELETE statements can be executed"));
+                throw EDatabaseError(QStringLiteral("Solo se pueden ejecutar sentencias INSERT, UPDATE y DELETE"));
             if (guard) {
                 const QString refusal = guard(item.sql);
                 if (!refusal.isEmpty())

@@ -111,7 +111,7 @@ class TstPgAppserverLoad : public QObject {
                     timed([&] { errors = server.ApplyUpdates(QStringLiteral("DtsPBpSindi"), unionSql(1), d, -1); });
                     if (errors.empty())
                         ++out.sharedApplied;
-                    else if (errors[0].message.contains(QStringLiteral("another user")))
+                    else if (errors[0].message.contains(QStringLiteral("Otro usuario")))
                         ++out.conflicts;
                     else
                         throw Exception(QStringLiteral("shared row rejected: ") + errors[0].message);

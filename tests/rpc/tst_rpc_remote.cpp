@@ -376,7 +376,7 @@ private slots:
         b->Post();
         QCOMPARE(b->ApplyUpdates(-1), 1);
         QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages[0].contains(QStringLiteral("another user")), qPrintable(messages[0]));
+        QVERIFY2(messages[0].contains(QStringLiteral("Otro usuario")), qPrintable(messages[0]));
         QCOMPARE(scalar(QStringLiteral("SELECT EST_VIGE FROM BP_SINDV WHERE COD_EMPR = 1 AND RMT_SIND = 1 AND "
                                        "RMT_VIGE = %1")
                             .arg(period.toInt()))

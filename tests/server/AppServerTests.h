@@ -623,7 +623,7 @@ private slots:
         QTest::addColumn<QString>("expected");  // part of the message
         QTest::newRow("unknown provider") << "get" << "DtsPNada" << "SELECT 1" << 0 << "DtsPNada";
         QTest::newRow("two statements") << "get" << "DtsPTemporal" << "SELECT * FROM GN_EMPRE; DELETE FROM GN_EMPRE"
-                                        << 0 << "one SQL statement";
+                                        << 0 << "una sentencia SQL";
         QTest::newRow("malformed SQL") << "get" << "DtsPTemporal" << "SELECT * FRM GN_EMPRE" << 0 << "";
         QTest::newRow("unterminated text") << "get" << "DtsPTemporal" << "SELECT * FROM GN_EMPRE WHERE NOM_EMPR = 'x"
                                            << 0 << "unterminated";
@@ -902,7 +902,7 @@ private slots:
         }
         QCOMPARE(b->ApplyUpdates(-1), 1);
         QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages[0].contains(QStringLiteral("another user")), qPrintable(messages[0]));
+        QVERIFY2(messages[0].contains(QStringLiteral("Otro usuario")), qPrintable(messages[0]));
         QCOMPARE(scalar(QStringLiteral("SELECT %1 FROM BP_SINDR WHERE COD_EMPR = 1 AND RMT_SIND = 1 AND RMT_REGI = %2")
                             .arg(column)
                             .arg(branch.toInt()))

@@ -358,7 +358,7 @@ private slots:
         QCOMPARE(int(errors.size()), 1);
         QCOMPARE(errors[0].row, 0);
         QCOMPARE(errors[0].kind, TUpdateKind::ukDelete);
-        QVERIFY2(errors[0].message.contains(QLatin1String("changed or deleted")), qPrintable(errors[0].message));
+        QVERIFY2(errors[0].message.contains(QStringLiteral("cambió o eliminó")), qPrintable(errors[0].message));
         QCOMPARE(countsOf(1, 70), seeded());
         TableCounts none;
         for (const QString &t : unionTables())

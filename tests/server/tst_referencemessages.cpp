@@ -109,7 +109,7 @@ private slots:
                                          << false;
         QTest::newRow("duplicate key") << "UNIQUE constraint failed: BP_SINDN.COD_EMPR" << false;
         QTest::newRow("changed by another user")
-            << "The row was changed or deleted by another user since it was read; refresh the data and try again"
+            << "Otro usuario cambió o eliminó el registro después de que usted lo leyó: actualice los datos y vuelva a intentarlo"
             << false;
     }
     void referenceErrors()
@@ -140,7 +140,7 @@ private slots:
             rows.push_back({0, 0});
             return succeed;
         };
-        const QString changed = QStringLiteral("The row was changed or deleted by another user since it was read");
+        const QString changed = QStringLiteral("Otro usuario cambió o eliminó el registro después de que usted lo leyó");
         QCOMPARE(ReferenceMessages::explain(positions, delta, row, changed, query), changed);
         QCOMPARE(lookups, 0);
         const QString fk = QStringLiteral("FOREIGN KEY constraint failed");

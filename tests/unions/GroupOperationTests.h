@@ -510,7 +510,7 @@ private slots:
         QVERIFY2(informe.text.startsWith(QStringLiteral("Actualización en grupo detenida: 2 de 5 registros actualizados.")),
                  qPrintable(informe.text));
         QVERIFY2(informe.text.contains(QStringLiteral("registro 3 (Empresa = 1, Código = %1)").arg(orden[2])), qPrintable(informe.text));
-        QVERIFY2(informe.text.contains(QLatin1String("changed or deleted")), qPrintable(informe.text));
+        QVERIFY2(informe.text.contains(QStringLiteral("cambió o eliminó")), qPrintable(informe.text));
         QVERIFY(!sindi().Active());
 
         auto ciudad = [this](int n) {
