@@ -56,9 +56,10 @@ QString ModalDriver::describe() const
 void ModalDriver::poll()
 {
     auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-    if (!dialog || dialog == m_current || !dialog->isVisible())
+    m_handled.removeIf([](const QPointer<QWidget> &w) { return !w || !w->isVisible(); });
+    if (!dialog || !dialog->isVisible() || m_handled.contains(dialog))
         return;
-    m_current = dialog;
+    m_handled.append(dialog);
     Seen s{QString::fromLatin1(dialog->metaObject()->className()), dialog->objectName(), dialog->windowTitle(),
            QString()};
     if (auto *box = qobject_cast<QMessageBox *>(dialog))

@@ -55,6 +55,9 @@ private:
     QList<QPair<QString, Step>> m_steps;
     QList<Seen> m_seen;
     QStringList m_unexpected;
-    QPointer<QWidget> m_current;
+    // The dialogs handled that are still showing: a dialog that asks a
+    // question of its own is the active modal widget again once the question
+    // closes, and must not count as a new dialog then.
+    QList<QPointer<QWidget>> m_handled;
     Step m_unexpectedStep;
 };
