@@ -2,7 +2,9 @@
 // The statements of the notes form. Every value (form name, user, field,
 // record value, numbers) travels as a parameter of the statement, never inside
 // its text; the comparisons are LIKE with the values as given, so "%" and "_"
-// inside them act as wildcards on purpose.
+// inside them act as wildcards on purpose. Only the copy handed to the
+// note-printing library, whose call carries no parameters, has its values
+// written in as literals (ConValores).
 
 #include "data/AppServer.h"
 
