@@ -2,7 +2,9 @@
 // The statements of the notes form. Every value (form name, user, field,
 // record value, numbers) travels as a parameter of the statement, never inside
 // its text; the comparisons are LIKE with the values as given, so "%" and "_"
-// inside them act as wildcards on purpose.
+// inside them act as wildcards on purpose. Only the copy handed to the
+// note-printing library, whose call carries no parameters, has its values
+// written in as literals (ConValores).
 
 #include "data/AppServer.h"
 
@@ -50,5 +52,23 @@ int SiguienteNumeroDespuesDe(const Variant &maximo);
 // Fills the parameters of a list or count statement for a scope: the form
 // name and user, and the field and value for the notes of one record.
 void AsignarAlcance(TParams &params, const TNotesScope &scope);
+
+// A parameter's value written as an SQL literal: integers as they are (a
+// negative one in parentheses, so that no "--" can come of it), floating
+// point with a full stop and the digits that give the same number back, text in single quotes with its
+// quotes doubled, date-times as text in the server's date format
+// `formatoFecha` ("yyyy-mm-dd"), followed by " hh:mm:ss" when the time of day
+// is not midnight, Booleans as TRUE and FALSE, null (and an invalid date-time)
+// as NULL. A number whose parameter is of a text type is written as text.
+// Raises EConvertError for a value no literal can stand for (bytes, lists,
+// a floating point that is not a number).
+QString Literal(const Variant &value, TFieldType tipo, const QString &formatoFecha);
+
+// The statement with every parameter (":NAME" outside quoted text, quoted
+// names and comments; "::" is a cast) written as the literal of its value in
+// `params` (by name, case ignored; a name without a value is NULL). Nothing
+// else of the text changes, so the statement selects the rows it selects
+// with its parameters bound.
+QString ConValores(const QString &sql, const ParamList &params, const QString &formatoFecha);
 
 } // namespace NotesSql

@@ -662,6 +662,14 @@ void TFrmNotas::EnviarCorreo()
     setEnabled(true);
 }
 
+QString TFrmNotas::SentenciaImpresa() const
+{
+    // The library reads the notes again on its own: the statement goes with
+    // its values written in, as the call carries no parameters.
+    return NotesSql::ConValores(QryGnNotas.CommandText(), QryGnNotas.Params().ToList(),
+                                FormatSettings().ShortDateFormat);
+}
+
 void TFrmNotas::SpdImprimirClick()
 {
     Libraries::THandle lib = Libraries::tryLoad(QStringLiteral("ZOpNota.dll"));
@@ -670,7 +678,7 @@ void TFrmNotas::SpdImprimirClick()
         return;
     const std::u16string usr = FUsuario.toStdU16String(), frm = FNombreForma.toStdU16String(),
                          fld = FNombreCampo.toStdU16String(), val = FTemaCampo.toStdU16String(),
-                         alias = FAliasName.toStdU16String(), sql = QryGnNotas.CommandText().toStdU16String();
+                         alias = FAliasName.toStdU16String(), sql = SentenciaImpresa().toStdU16String();
     imprimir(Application().Handle ? Application().Handle : HostChannel::windowIdOf(window()),
              static_cast<ZCompanionObject>(QryGnNotas.RemoteServer()), usr.c_str(), frm.c_str(), fld.c_str(),
              val.c_str(), alias.c_str(), sql.c_str());

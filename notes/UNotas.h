@@ -115,6 +115,9 @@ public:
     // --- handlers -----------------------------------------------------------------
     void SpdGrillaClick();
     void SpdImprimirClick();
+    // The statement that fills the notes, with the values of its parameters
+    // written in: what printing hands to the note-printing library.
+    QString SentenciaImpresa() const;
     // The hidden delete button: refuses while the note has contacts or files,
     // asks, then deletes (the dataset asks again).
     void SpbBorrarClick();

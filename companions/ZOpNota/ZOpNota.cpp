@@ -1,7 +1,8 @@
 // libZOpNota.so: the printable page of the notes a notes form shows. The
-// notes are read again through the form's connection with the statement that
-// fills the form, written as a PDF under the data root and opened with the
-// desktop's default application.
+// notes, with their contacts and files, are read again through the form's
+// connection with the statement that fills the form (its values written in),
+// written as a PDF under the data root and opened with the desktop's default
+// application.
 #include "companions/ZOpNota/NotePrint.h"
 #include "companions/ZCompanionContract.h"
 #include "data/DBClient.h"
@@ -25,9 +26,7 @@ ZCOMPANION_EXPORT void PImprimirNota(ZCompanionWindow /*app*/, ZCompanionObject 
         s.campo = WideCharsToQString(field);
         s.valor = WideCharsToQString(value);
         s.sql = WideCharsToQString(sql);
-        const DataPacket notas = servidor->GetServer().GetRecords(QStringLiteral("DtsPGnNotas"), s.sql,
-                                                                  NotePrint::Parametros(s));
-        const QString archivo = NotePrint::EscribirPdf(s, notas);
+        const QString archivo = NotePrint::EscribirPdf(NotePrint::Leer(servidor->GetServer(), s));
         Shell::open(archivo);
     } catch (const std::exception &e) {
         qWarning("PImprimirNota: %s", e.what());

@@ -1,7 +1,8 @@
 // What the companion libraries compute from rows, as values: a report's
 // page, a graph's series for each aggregate, and the CSV of the mail's
-// attachment.
+// attachment, the texts of a printed note.
 #include "companions/ZOpDReport/ReportLayout.h"
+#include "companions/ZOpNota/NotePrint.h"
 #include "companions/ZOprGrafica/GraphData.h"
 #include "companions/kit/CompanionFiles.h"
 #include "platform/Exceptions.h"
@@ -128,6 +129,51 @@ private slots:
             QVERIFY2(html.contains(c), qPrintable(c + QStringLiteral(" in ") + html));
         for (const QString &f : falta)
             QVERIFY2(!html.contains(f), qPrintable(f));
+    }
+
+    void noteFieldTexts_data()
+    {
+        QTest::addColumn<QString>("columna");
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("generic") << "TIP_ALER" << "G" << "Genérica";
+        QTest::newRow("user's") << "tip_aler" << "U" << "Usuario";
+        QTest::newRow("unknown type as it is") << "TIP_ALER" << "X" << "X";
+        QTest::newRow("high") << "PRI_ALER" << "0" << "Alta";
+        QTest::newRow("medium") << "PRI_ALER" << "1" << "Media";
+        QTest::newRow("low") << "PRI_ALER" << "2" << "Baja";
+        QTest::newRow("no priority") << "PRI_ALER" << "" << "";
+        QTest::newRow("alert yes") << "ALE_NOTA" << "S" << "Sí";
+        QTest::newRow("fulfilled no") << "CUM_ALER" << "N" << "No";
+        QTest::newRow("mail yes") << "COR_ALER" << "S" << "Sí";
+        QTest::newRow("shown no") << "MOS_NOTA" << "N" << "No";
+        QTest::newRow("a subject's S stays") << "TEM_NOTA" << "S" << "S";
+        QTest::newRow("blanks of a fixed-width column go") << "USU_NOTA" << "ADMIN   " << "ADMIN";
+    }
+    void noteFieldTexts()
+    {
+        QFETCH(QString, columna);
+        QFETCH(QString, valor);
+        QFETCH(QString, texto);
+        QCOMPARE(NotePrint::TextoDeCampo(columna, valor), texto);
+    }
+
+    void employeeNames_data()
+    {
+        QTest::addColumn<QString>("apellido");
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("both, trimmed") << " Pérez  " << " Ana " << "Pérez Ana";
+        QTest::newRow("no first name") << "Pérez" << "" << "Pérez";
+        QTest::newRow("no surname") << "" << "Ana" << "Ana";
+        QTest::newRow("unknown employee") << "" << "" << "";
+    }
+    void employeeNames()
+    {
+        QFETCH(QString, apellido);
+        QFETCH(QString, nombre);
+        QFETCH(QString, texto);
+        QCOMPARE(NotePrint::NombreEmpleado(apellido, nombre), texto);
     }
 
     void csv_data()

@@ -18,6 +18,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -493,22 +494,122 @@ private slots:
                         QStringLiteral("1"));
     }
 
+    // The PDFs printing left in the data root, read back as text (and the
+    // files taken away, so that the next print is the only one there).
+    QStringList impresos(const QString &forma)
+    {
+        const QDir carpeta(fx.root->file(QStringLiteral("zdblocal/Notas")));
+        QStringList textos;
+        for (const QString &pdf : carpeta.entryList({QStringLiteral("notas-%1-*.pdf").arg(forma)}, QDir::Files)) {
+            const QString ruta = carpeta.filePath(pdf);
+            QProcess p;
+            p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), ruta, QStringLiteral("-")});
+            p.waitForFinished(30000);
+            // The ligatures of the page's font ("fi") as their letters.
+            textos << QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+            if (const QString dir = qEnvironmentVariable("ZELTA_SCREENSHOT_DIR"); !dir.isEmpty())
+                QProcess::execute(QStringLiteral("pdftoppm"),
+                                  {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+                                   QStringLiteral("-singlefile"), ruta,
+                                   QDir(dir).filePath(QStringLiteral("nota-impresa-") + forma)});
+            QFile::remove(ruta);
+        }
+        return textos;
+    }
+
     void printingWritesThePageOfTheNotes()
     {
-        const QString carpeta = fx.root->file(QStringLiteral("zdblocal/Notas"));
         TFrmNotas f;
         NotesFixture::alMostrar(f, [&] { f.SpdImprimir->click(); });
         f.PGenerarNotas(nullptr, fx.conn.get(), QStringLiteral("ADMIN"), QStringLiteral("FrmVistas"),
                         QStringLiteral("Sindicatos"), QStringLiteral("RMT_SIND"), QStringLiteral("Código"),
                         QStringLiteral("1"));
-        const QStringList pdfs = QDir(carpeta).entryList({QStringLiteral("notas-FrmVistas-*.pdf")}, QDir::Files);
-        QCOMPARE(pdfs.size(), 1);
-        QFile pdf(QDir(carpeta).filePath(pdfs.first()));
-        QVERIFY(pdf.open(QIODevice::ReadOnly));
-        const QByteArray bytes = pdf.readAll();
-        QVERIFY(bytes.startsWith("%PDF-"));
-        // A page with the two notes' text is more than an empty page.
-        QVERIFY2(bytes.size() > 4000, QByteArray::number(bytes.size()).constData());
+        const QStringList textos = impresos(QStringLiteral("FrmVistas"));
+        QCOMPARE(textos.size(), 1);
+        const QString &t = textos.first();
+        for (const QString &esperado :
+             {QStringLiteral("Notas de FrmVistas"), QStringLiteral("RMT_SIND = 1"),
+              QStringLiteral("Nota 2: Asamblea anual de afiliados"), QStringLiteral("Convocar con un mes de anticipación"),
+              QStringLiteral("Convocatoria firmada"), QStringLiteral("/srv/zelta/documentos/convocatoria.pdf")})
+            QVERIFY2(t.contains(esperado), qPrintable(esperado + QLatin1Char('\n') + t));
+        QVERIFY(!t.contains(QStringLiteral("No hay notas que imprimir.")));
+    }
+
+    // A note opened alone prints that note: the statement reaches the
+    // library with its number and form name (a quote in it) written in.
+    void printingOneNotePrintsThatNote()
+    {
+        const QString forma = QStringLiteral("FrmO'Nota");
+        QSqlQuery e = fx.sql(QStringLiteral(
+            "SELECT A.COD_EMPR, A.COD_EMPL, A.APE_EMPL, A.NOM_EMPL FROM BI_EMPLE A, NM_CONTR B WHERE A.COD_EMPR = "
+            "B.COD_EMPR AND A.COD_EMPL = B.COD_EMPL ORDER BY A.COD_EMPL"));
+        QVERIFY(e.next());
+        const QVariant empresa = e.value(0), empleado = e.value(1);
+        const QString nombre = e.value(2).toString().trimmed() + QLatin1Char(' ') + e.value(3).toString().trimmed();
+        e = QSqlQuery();
+        fx.nota(forma, 1, QStringLiteral("OPERADOR"), QStringLiteral("U"), QVariant(), QVariant(),
+                QStringLiteral("Otra nota de la pantalla"));
+        fx.nota(forma, 2, QStringLiteral("ADMIN"), QStringLiteral("U"), QVariant(), QVariant(),
+                QStringLiteral("Cuota de O'Higgins"));
+        const QVariant hora = fx.fecha(QDateTime(QDate(2026, 2, 1), QTime(10, 30)));
+        fx.sql(QStringLiteral("UPDATE GN_NOTAS SET ALE_NOTA = 'S', PRI_ALER = '0', CUM_ALER = 'N', FEC_ALER = :F, "
+                              "DES_NOT1 = 'Revisar el descuento de marzo', DES_NOT3 = 'Avisar a la tesorera' "
+                              "WHERE FOR_NOTA = :N AND RMT_NOTA = 2"),
+               {{"F", fx.fecha(QDateTime(QDate(2026, 4, 30), QTime(0, 0)))}, {"N", forma}});
+        fx.sql(QStringLiteral("INSERT INTO GN_CONOT (ACT_USUA, ACT_HORA, ACT_ESTA, FOR_NOTA, RMT_NOTA, COD_EMPR, "
+                              "COD_EMPL) VALUES ('ADMIN', :H, 'A', :N, 2, :E, :C)"),
+               {{"H", hora}, {"N", forma}, {"E", empresa}, {"C", empleado}});
+        fx.sql(QStringLiteral("INSERT INTO GN_NFILE (ACT_USUA, ACT_HORA, ACT_ESTA, FOR_NOTA, RMT_NOTA, RUT_FILE, "
+                              "DES_FILE) VALUES ('ADMIN', :H, 'A', :N, 2, '/srv/zelta/cuotas/marzo.xlsx', "
+                              "'Planilla de cuotas')"),
+               {{"H", hora}, {"N", forma}});
+
+        auto comprobar = [&](const QString &como) {
+            const QStringList textos = impresos(QStringLiteral("FrmO_Nota"));
+            QVERIFY2(textos.size() == 1, qPrintable(como));
+            const QString &t = textos.first();
+            for (const QString &esperado :
+                 {QStringLiteral("Nota de FrmO'Nota"), QStringLiteral("Nota 2: Cuota de O'Higgins"),
+                  QStringLiteral("Revisar el descuento de marzo"), QStringLiteral("Avisar a la tesorera"),
+                  QStringLiteral("Prioridad Alerta:"), QStringLiteral("Alta"), nombre,
+                  QStringLiteral("Planilla de cuotas"), QStringLiteral("/srv/zelta/cuotas/marzo.xlsx")})
+                QVERIFY2(t.contains(esperado), qPrintable(como + QStringLiteral(": ") + esperado + QLatin1Char('\n') + t));
+            QVERIFY2(!t.contains(QStringLiteral("Otra nota de la pantalla")), qPrintable(como));
+            QVERIFY2(!t.contains(QStringLiteral("No hay notas que imprimir.")), qPrintable(como));
+        };
+        {
+            TFrmNotas f;
+            NotesFixture::alMostrar(f, [&] {
+                QCOMPARE(f.SentenciaImpresa().trimmed(),
+                         QStringLiteral("SELECT * FROM GN_NOTAS  WHERE  FOR_NOTA like 'FrmO''Nota' AND  USU_NOTA like "
+                                        "'ADMIN' AND  RMT_NOTA = 2"));
+                f.SpdImprimir->click();
+            });
+            f.PGenerarNotaUnica(nullptr, fx.conn.get(), QStringLiteral("ADMIN"), forma, QStringLiteral("Cuotas"),
+                                QString(), QString(), QString(), 2);
+        }
+        comprobar(QStringLiteral("PGenerarNotaUnica"));
+        {
+            TFrmNotas f;
+            NotesFixture::alMostrar(f, [&] { f.SpdImprimir->click(); });
+            QCOMPARE(f.PVerNota(nullptr, fx.conn.get(), QStringLiteral("OPERADOR"), forma, 2), QStringLiteral("N"));
+        }
+        comprobar(QStringLiteral("PVerNota"));
+    }
+
+    // A record value with a quote: the list of that record's notes prints.
+    void printingARecordWhoseValueHasAQuote()
+    {
+        TFrmNotas f;
+        NotesFixture::alMostrar(f, [&] { f.SpdImprimir->click(); });
+        f.PGenerarNotas(nullptr, fx.conn.get(), QStringLiteral("ADMIN"), QStringLiteral("FrmBpSindi"),
+                        QStringLiteral("Sindicatos"), QStringLiteral("NOM_SIND"), QStringLiteral("Nombre"),
+                        QStringLiteral("O'Brien"));
+        const QStringList textos = impresos(QStringLiteral("FrmBpSindi"));
+        QCOMPARE(textos.size(), 1);
+        QVERIFY2(textos.first().contains(QStringLiteral("NOM_SIND = O'Brien")), qPrintable(textos.first()));
+        QVERIFY(textos.first().contains(QStringLiteral("Nota 6: Nota de prueba")));
+        QVERIFY(!textos.first().contains(QStringLiteral("No hay notas que imprimir.")));
     }
 
     // --- the notes button ---------------------------------------------------------------

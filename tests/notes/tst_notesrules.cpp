@@ -9,10 +9,13 @@
 #include "notes/AlertRule.h"
 #include "notes/NotesSql.h"
 #include "notes/NotesText.h"
+#include "platform/Exceptions.h"
 #include "platform/IniFiles.h"
 #include "platform/SysUtils.h"
 
 #include <QtTest>
+
+#include <cmath>
 
 Q_DECLARE_METATYPE(Variant)
 
@@ -172,6 +175,133 @@ private slots:
             else
                 QVERIFY(sql.contains(QStringLiteral("CAM_NOTA IS NULL")));
         }
+    }
+
+    // Printing hands the library the statement with its values written in.
+    void literals_data()
+    {
+        QTest::addColumn<Variant>("value");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("literal");
+        const int texto = int(TFieldType::ftString), entero = int(TFieldType::ftInteger),
+                  real = int(TFieldType::ftFloat), fecha = int(TFieldType::ftDateTime);
+        QTest::newRow("integer inline") << Variant(7) << entero << "7";
+        QTest::newRow("negative integer in parentheses") << Variant(-7) << entero << "(-7)";
+        QTest::newRow("large integer") << Variant(qint64(9007199254740993LL)) << int(TFieldType::ftLargeint)
+                                       << "9007199254740993";
+        QTest::newRow("float with a full stop, not the decimal comma") << Variant(1234.5) << real << "1234.5";
+        QTest::newRow("float: the digits that give it back") << Variant(1.0 / 3) << real << "0.3333333333333333";
+        QTest::newRow("negative float") << Variant(-2.25) << real << "(-2.25)";
+        QTest::newRow("number of a text parameter is text") << Variant(12) << texto << "'12'";
+        QTest::newRow("text quoted") << s("FrmBpSindi") << texto << "'FrmBpSindi'";
+        QTest::newRow("quotes doubled") << s("O'Brien") << texto << "'O''Brien'";
+        QTest::newRow("an injection stays inside the literal") << s("x' OR '1'='1") << texto << "'x'' OR ''1''=''1'";
+        QTest::newRow("wildcards and colons as they are") << s("10%_:P_X") << texto << "'10%_:P_X'";
+        QTest::newRow("empty text") << s("") << texto << "''";
+        QTest::newRow("text in an integer parameter stays text") << s("3") << entero << "'3'";
+        QTest::newRow("date at midnight") << Variant(QDateTime(QDate(2025, 6, 30), QTime(0, 0))) << fecha
+                                          << "'2025-06-30'";
+        QTest::newRow("date with its time of day") << Variant(QDateTime(QDate(2025, 6, 30), QTime(8, 5, 9, 120)))
+                                                   << fecha << "'2025-06-30 08:05:09'";
+        QTest::newRow("boolean") << Variant(true) << int(TFieldType::ftBoolean) << "TRUE";
+        QTest::newRow("null") << Variant() << texto << "NULL";
+        QTest::newRow("invalid date-time") << Variant(QDateTime()) << fecha << "NULL";
+    }
+    void literals()
+    {
+        QFETCH(Variant, value);
+        QFETCH(int, type);
+        QFETCH(QString, literal);
+        QCOMPARE(NotesSql::Literal(value, TFieldType(type), QStringLiteral("yyyy-mm-dd")), literal);
+    }
+
+    void literalsTakeTheServersDateFormat()
+    {
+        // The workstation's separators (here "/" and ",") do not leak into
+        // the server's format.
+        TFormatSettings fs = FormatSettings();
+        fs.DateSeparator = QLatin1Char('.');
+        fs.TimeSeparator = QLatin1Char('.');
+        SetFormatSettings(fs);
+        const Variant t(QDateTime(QDate(2025, 1, 2), QTime(13, 4)));
+        QCOMPARE(NotesSql::Literal(t, TFieldType::ftDateTime, QStringLiteral("yyyy/mm/dd")),
+                 QStringLiteral("'2025/01/02 13:04:00'"));
+        QCOMPARE(NotesSql::Literal(t, TFieldType::ftDateTime, QStringLiteral("dd-mm-yyyy")),
+                 QStringLiteral("'02-01-2025 13:04:00'"));
+        fs.DateSeparator = QLatin1Char('/');
+        fs.TimeSeparator = QLatin1Char(':');
+        SetFormatSettings(fs);
+    }
+
+    void valuesWithoutALiteralAreRefused()
+    {
+        QVERIFY_THROWS_EXCEPTION(EConvertError, NotesSql::Literal(Variant(QByteArray("ab")), TFieldType::ftBlob,
+                                                                  QStringLiteral("yyyy-mm-dd")));
+        QVERIFY_THROWS_EXCEPTION(EConvertError, NotesSql::Literal(Variant(std::nan("")), TFieldType::ftFloat,
+                                                                  QStringLiteral("yyyy-mm-dd")));
+    }
+
+    void statementWithValues_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("rendered");
+        QTest::newRow("one note of the user")
+            << NotesSql::NotaUnica()
+            << " SELECT * FROM GN_NOTAS  WHERE  FOR_NOTA like 'Frm''X' AND  USU_NOTA like 'AD%' AND  RMT_NOTA = 12 ";
+        QTest::newRow("one note by key")
+            << NotesSql::NotaPorClave() << " SELECT * FROM GN_NOTAS  WHERE FOR_NOTA = 'Frm''X'  AND RMT_NOTA = 12";
+        QTest::newRow("a name used twice, case ignored")
+            << "x = :p_rmt_nota OR y = :P_RMT_NOTA" << "x = 12 OR y = 12";
+        QTest::newRow("a name without a value is null") << "x = :P_OTRO" << "x = NULL";
+        QTest::newRow("quoted text, quoted names and comments unchanged")
+            << "x = ':P_RMT_NOTA' AND \":P_RMT_NOTA\" = 1 -- :P_RMT_NOTA\nAND /* :FOR_NOTA */ z = :RMT_NOTA"
+            << "x = ':P_RMT_NOTA' AND \":P_RMT_NOTA\" = 1 -- :P_RMT_NOTA\nAND /* :FOR_NOTA */ z = 12";
+        QTest::newRow("a doubled quote stays inside its text")
+            << "x = 'it''s :P_RMT_NOTA' AND y = :P_RMT_NOTA" << "x = 'it''s :P_RMT_NOTA' AND y = 12";
+        QTest::newRow("casts stay casts") << "x::text = :P_USU_NOTA || ':'" << "x::text = 'AD%' || ':'";
+        QTest::newRow("a negative value cannot start a comment") << "x = 1-:P_NEG" << "x = 1-(-3)";
+        QTest::newRow("a literal does not run into a word") << "x IN(:P_RMT_NOTA)ORDER BY 1 LIMIT:P_RMT_NOTA"
+                                                            << "x IN(12)ORDER BY 1 LIMIT 12";
+        QTest::newRow("no parameters") << NotesSql::Usuarios() << NotesSql::Usuarios();
+    }
+    void statementWithValues()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, rendered);
+        TParams params;
+        params.ParseCommandText(sql);
+        for (const char *n : {"P_FOR_NOTA", "FOR_NOTA"})
+            if (TParam *p = params.FindParam(QLatin1String(n)))
+                p->SetAsString(QStringLiteral("Frm'X"));
+        if (TParam *p = params.FindParam(QStringLiteral("P_USU_NOTA")))
+            p->SetAsString(QStringLiteral("AD%"));
+        for (const char *n : {"P_RMT_NOTA", "RMT_NOTA"})
+            if (TParam *p = params.FindParam(QLatin1String(n)))
+                p->SetAsInteger(12);
+        if (TParam *p = params.FindParam(QStringLiteral("P_NEG")))
+            p->SetAsInteger(-3);
+        const QString out = NotesSql::ConValores(sql, params.ToList(), QStringLiteral("yyyy-mm-dd"));
+        QCOMPARE(out, rendered);
+        // What the library sees names no parameter left to bind.
+        if (!sql.contains(QLatin1String("--")))
+            QCOMPARE(TParams::ParseNames(out), QStringList());
+    }
+
+    // Every list statement, with a value of each kind the scope holds.
+    void listStatementsWithValues()
+    {
+        const NotesSql::TNotesScope scope{QStringLiteral("FrmBpSindi"), QStringLiteral("ADMIN"),
+                                          QStringLiteral("NOM_SIND"), QStringLiteral("O'Brien")};
+        TParams params;
+        const QString sql = NotesSql::ListaNotas(true);
+        params.ParseCommandText(sql);
+        NotesSql::AsignarAlcance(params, scope);
+        const QString out = NotesSql::ConValores(sql, params.ToList(), QStringLiteral("yyyy-mm-dd"));
+        QCOMPARE(out.count(QStringLiteral("CON_CAMP LIKE 'O''Brien'")), 2);
+        QCOMPARE(out.count(QStringLiteral("FOR_NOTA LIKE 'FrmBpSindi'")), 2);
+        QCOMPARE(out.count(QStringLiteral("CAM_NOTA LIKE 'NOM_SIND'")), 2);
+        QVERIFY(out.contains(QStringLiteral("USU_NOTA LIKE 'ADMIN'")));
+        QVERIFY(out.contains(QStringLiteral("TIP_ALER LIKE 'G'")));
     }
 
     void mailSettings_data()
