@@ -55,6 +55,6 @@ private:
     QList<QPair<QString, Step>> m_steps;
     QList<Seen> m_seen;
     QStringList m_unexpected;
-    QPointer<QWidget> m_current;
+    QList<QPointer<QDialog>> m_open;   // handled and not finished yet
     Step m_unexpectedStep;
 };
