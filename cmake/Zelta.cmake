@@ -1,5 +1,31 @@
 # Helpers shared by every layer.
 
+# The sanitizer build (scripts/sanitize.sh configures it into build-asan/):
+# every target of the tree compiled and linked with clang's address and
+# undefined-behaviour sanitizers, any report fatal.
+option(ZELTA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer (clang)" OFF)
+# Seconds a test may run before CTest stops it; the sanitizer build runs slower
+# and raises it.
+set(ZELTA_TEST_TIMEOUT 300 CACHE STRING "Seconds each test may run")
+if(ZELTA_SANITIZE)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "ZELTA_SANITIZE needs clang: -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  set(zelta_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(${zelta_sanitizers})
+  add_link_options(${zelta_sanitizers})
+endif()
+
+# zelta_shared_no_undefined(target): a shared library whose every symbol must
+# be resolved when it is linked. Under the sanitizers clang leaves the runtime
+# out of shared libraries (the program that loads them carries it), so their
+# __asan_/__ubsan_ references stay open there by design.
+function(zelta_shared_no_undefined target)
+  if(NOT ZELTA_SANITIZE)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()
+
 # Warnings for our own code.
 function(zelta_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
@@ -34,7 +60,7 @@ function(zelta_tests)
     add_test(NAME ${dir}.${base} COMMAND ${exe})
     set_tests_properties(${dir}.${base} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false"
-      TIMEOUT 300)
+      TIMEOUT ${ZELTA_TEST_TIMEOUT})
     if(base MATCHES "^tst_pg_")
       set_tests_properties(${dir}.${base} PROPERTIES LABELS pg)
     endif()

@@ -14,5 +14,11 @@ pgdir=$(mktemp -d /tmp/zelta-pg.XXXXXX)
 pgenv=$(bash "$root/scripts/pg-cluster.sh" start "$pgdir")
 trap 'bash "$root/scripts/pg-cluster.sh" stop "$pgdir"' EXIT
 eval "$pgenv"
+# The suite once more under the address and undefined-behaviour sanitizers, in
+# build-asan/ on the same cluster (ZELTA_SANITIZE=0 leaves it out), before the
+# main run so that its summary stays the last thing printed.
+if [ "${ZELTA_SANITIZE:-1}" != 0 ]; then
+  bash "$root/scripts/sanitize.sh"
+fi
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j "${ZELTA_JOBS:-$(nproc)}" "$@"

@@ -304,17 +304,22 @@ void TestMasterFormExports::excelOfTheExportQuery()
     const QString archivo = m_root->file(QStringLiteral("consulta.xlsx"));
     prompt->expectSaveFile(archivo);
     QStringList ofrecidos;
-    TDataSet *exportado = nullptr;
+    // The export's dataset lives only while the dialog is open: its name is
+    // taken there.
+    bool exportado = false;
+    QString nombreExportado;
     whenModal<TFrmExcelex>([&](TFrmExcelex &d) {
         ofrecidos = d.LstDisponibles->Items();
-        exportado = m_form->CdsExpExcel;
+        exportado = m_form->CdsExpExcel != nullptr;
+        if (exportado)
+            nombreExportado = m_form->CdsExpExcel->Name();
         chooseAll(d);
     });
     m_form->ExportaraExcel1->trigger();
     // Labels and visibility from the screen's dataset, the rows of the export
     // query with the screen's condition and parameter.
     QVERIFY(exportado);
-    QCOMPARE(exportado->Name(), QStringLiteral("ZAzOredo"));
+    QCOMPARE(nombreExportado, QStringLiteral("ZAzOredo"));
     QVERIFY(!m_form->CdsExpExcel);
     QCOMPARE(ofrecidos, (QStringList{"Empresa", "Código", "Ciudad"}));
     QCOMPARE(m_form->CdsTmpExpExcel.CommandText().trimmed(),

@@ -56,10 +56,16 @@ QString ModalDriver::describe() const
 void ModalDriver::poll()
 {
     auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-    m_handled.removeIf([](const QPointer<QWidget> &w) { return !w || !w->isVisible(); });
-    if (!dialog || !dialog->isVisible() || m_handled.contains(dialog))
+    if (!dialog || !dialog->isVisible())
         return;
-    m_handled.append(dialog);
+    // A dialog handled already comes back on top when a box it opened closes:
+    // the same showing, not a new dialog. It counts again once it has finished.
+    m_open.removeAll(QPointer<QDialog>());
+    if (m_open.contains(dialog))
+        return;
+    m_open.append(dialog);
+    connect(dialog, &QDialog::finished, this, [this, dialog] { m_open.removeAll(dialog); },
+            Qt::SingleShotConnection);
     Seen s{QString::fromLatin1(dialog->metaObject()->className()), dialog->objectName(), dialog->windowTitle(),
            QString()};
     if (auto *box = qobject_cast<QMessageBox *>(dialog))

@@ -55,9 +55,6 @@ private:
     QList<QPair<QString, Step>> m_steps;
     QList<Seen> m_seen;
     QStringList m_unexpected;
-    // The dialogs handled that are still showing: a dialog that asks a
-    // question of its own is the active modal widget again once the question
-    // closes, and must not count as a new dialog then.
-    QList<QPointer<QWidget>> m_handled;
+    QList<QPointer<QDialog>> m_open;   // handled and not finished yet
     Step m_unexpectedStep;
 };
