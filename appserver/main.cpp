@@ -278,15 +278,19 @@ int run(int argc, char **argv)
     // The first line on standard output names the port (tests read it).
     std::printf("listening on %s:%d %s\n", qPrintable(where), port, tls.enabled() ? "tls" : "plain");
     std::fflush(stdout);
-    // The workflow service, for the sessions of this daemon.
+    // The workflow service, for the sessions of this daemon: over TLS with the
+    // same certificate as gRPC, since it carries their tokens and cases.
     TWfHttpService workflow([c] { return openDatabase(c, false); },
                             QDir(ZeltaRoot()).filePath(QStringLiteral("WSWF/Documentos")));
+    QString tlsError;
+    if (tls.enabled() && !workflow.UseTls(tls.certificatePem, tls.privateKeyPem, tlsError))
+        throw Exception(tlsError);
     const int wfWanted = c.workflowPort >= 0 ? c.workflowPort : (c.port == 0 || port >= 65535 ? 0 : port + 1);
     const quint16 wfPort = workflow.Start(QHostAddress(c.listen), quint16(wfWanted));
     if (wfPort == 0)
         say(stderr, QStringLiteral("The workflow service cannot listen on %1:%2").arg(where).arg(wfWanted));
     else
-        std::printf("workflow on %s:%d\n", qPrintable(where), int(wfPort));
+        std::printf("workflow on %s:%d %s\n", qPrintable(where), int(wfPort), workflow.Tls() ? "tls" : "plain");
     std::fflush(stdout);
     say(stderr, QStringLiteral("Serving %1 on %2:%3 (%4), database %5")
                     .arg(options.serverName, where)

@@ -488,9 +488,12 @@ void Generator::moreUnions()
 void Generator::notesWorkflowAndItems()
 {
     auto webse = into("GN_WEBSE", QStringLiteral("COD_EMPR,TIP_SERV,WES_URLU,WUE_URLU"));
-    for (int company : {kCompany, kSecondCompany})
+    // The daemon's workflow service beside its default port, and its case
+    // documents (each session sees its own company's).
+    for (int company : {kCompany, kSecondCompany}) {
         webse->add({company, QStringLiteral("W"), QStringLiteral("http://127.0.0.1:50432/WSWF/Service.asmx"), QVariant()});
-    webse->add({kCompany, QStringLiteral("A"), QVariant(), QStringLiteral("http://127.0.0.1:8095/documentos/")});
+        webse->add({company, QStringLiteral("A"), QVariant(), QStringLiteral("http://127.0.0.1:50432/WSWF/Documentos/")});
+    }
     webse->finish();
 
     const QString module = QString::fromLatin1(kModule);

@@ -67,4 +67,16 @@ std::optional<TClaims> Check(const QString &token)
     return c;
 }
 
+QString FromAuthorization(const QByteArray &header)
+{
+    const QByteArray text = header.trimmed();
+    const int space = text.indexOf(' ');
+    if (space <= 0 || text.left(space).toLower() != "bearer")
+        return {};
+    const QByteArray token = text.mid(space + 1).trimmed();
+    if (token.isEmpty() || token.contains(' ') || token.contains('\t'))
+        return {};
+    return QString::fromLatin1(token);
+}
+
 }  // namespace WfToken

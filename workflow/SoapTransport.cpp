@@ -32,7 +32,15 @@ void PrepareTls(QNetworkRequest &request, const TWfServiceSettings &settings)
     request.setSslConfiguration(tls);
 }
 
-SoapTransport::TAnswer Exchange(QNetworkReply *raw, const QUrl &url, const TWfServiceSettings &settings)
+// The exchange's outcome; only the deadline raises here.
+struct TOutcome {
+    SoapTransport::TAnswer Answer;
+    QNetworkReply::NetworkError Error = QNetworkReply::NoError;
+    QString ErrorString;
+    QByteArray ContentType;
+};
+
+TOutcome Exchange(QNetworkReply *raw, const QUrl &url, const TWfServiceSettings &settings)
 {
     std::unique_ptr<QNetworkReply> reply(raw);
     QEventLoop loop;
@@ -56,17 +64,20 @@ SoapTransport::TAnswer Exchange(QNetworkReply *raw, const QUrl &url, const TWfSe
                                         "Intente de nuevo o revise que el servicio esté en marcha.")
                              .arg(url.toDisplayString(QUrl::RemoveUserInfo), plazo));
     }
-    SoapTransport::TAnswer answer;
-    answer.Status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    answer.Body = reply->readAll();
-    if (reply->error() != QNetworkReply::NoError) {
-        // An HTTP error that carries a SOAP fault is the service's answer.
-        if (answer.Status >= 400 && SoapEnvelope::IsFault(answer.Body))
-            return answer;
-        throw ESoapError(QStringLiteral("No se pudo comunicar con el servicio de flujo de trabajo en %1: %2")
-                             .arg(url.toDisplayString(QUrl::RemoveUserInfo), reply->errorString()));
-    }
-    return answer;
+    TOutcome out;
+    out.Answer.Status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    out.Answer.Body = reply->readAll();
+    out.Error = reply->error();
+    out.ErrorString = reply->errorString();
+    out.ContentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    return out;
+}
+
+SoapTransport::TAnswer Checked(const TOutcome &out, const QUrl &url)
+{
+    if (out.Error != QNetworkReply::NoError)
+        throw ESoapError(SoapTransport::TransportMessage(url, out.Error, out.ErrorString));
+    return out.Answer;
 }
 
 }  // namespace
@@ -81,7 +92,11 @@ TAnswer Post(const QUrl &url, const QString &soapAction, const QByteArray &envel
     request.setRawHeader("SOAPAction", '"' + soapAction.toUtf8() + '"');
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     PrepareTls(request, settings);
-    return Exchange(nam.post(request, envelope), url, settings);
+    const TOutcome out = Exchange(nam.post(request, envelope), url, settings);
+    // An HTTP error that carries a SOAP fault is the service's answer.
+    if (out.Error != QNetworkReply::NoError && out.Answer.Status >= 400 && SoapEnvelope::IsFault(out.Answer.Body))
+        return out.Answer;
+    return Checked(out, url);
 }
 
 QByteArray Get(const QUrl &url, const TWfServiceSettings &settings)
@@ -89,7 +104,46 @@ QByteArray Get(const QUrl &url, const TWfServiceSettings &settings)
     QNetworkAccessManager nam;
     QNetworkRequest request(url);
     PrepareTls(request, settings);
-    return Exchange(nam.get(request), url, settings).Body;
+    return Checked(Exchange(nam.get(request), url, settings), url).Body;
+}
+
+QByteArray GetDocument(const QUrl &url, const TWfServiceSettings &settings, const QString &token)
+{
+    QNetworkAccessManager nam;
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (!token.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+    PrepareTls(request, settings);
+    const TOutcome out = Exchange(nam.get(request), url, settings);
+    // A refusal the service explains.
+    if (out.Answer.Status >= 400 && out.ContentType.startsWith("text/plain") && !out.Answer.Body.trimmed().isEmpty())
+        throw ESoapError(QStringLiteral("El servicio de flujo de trabajo no entregó el documento %1: %2")
+                             .arg(url.fileName(), QString::fromUtf8(out.Answer.Body.trimmed())));
+    const TAnswer answer = Checked(out, url);
+    if (answer.Status != 200)
+        throw ESoapError(QStringLiteral("El servicio de flujo de trabajo en %1 no entregó el documento (respuesta "
+                                        "HTTP %2). Revise WUE_URLU en GN_WEBSE.")
+                             .arg(url.toDisplayString(QUrl::RemoveUserInfo))
+                             .arg(answer.Status));
+    return answer.Body;
+}
+
+QString TransportMessage(const QUrl &url, QNetworkReply::NetworkError error, const QString &errorString)
+{
+    const QString where = url.toDisplayString(QUrl::RemoveUserInfo);
+    const bool https = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    if (!https && (error == QNetworkReply::RemoteHostClosedError || error == QNetworkReply::ProtocolFailure))
+        return QStringLiteral("No se pudo comunicar con el servicio de flujo de trabajo en %1: cerró la conexión sin "
+                              "responder en http. Si el servicio usa TLS, la dirección debe empezar por https:// "
+                              "(WES_URLU en GN_WEBSE o DefaultServer en appclient.ini).")
+            .arg(where);
+    if (https && error == QNetworkReply::SslHandshakeFailedError)
+        return QStringLiteral("No se pudo comunicar con el servicio de flujo de trabajo en %1 por una conexión segura "
+                              "(%2). Revise que el servicio atienda https y que CaFile, en la sección [Workflow] de "
+                              "appclient.ini, sea la autoridad que firmó su certificado.")
+            .arg(where, errorString);
+    return QStringLiteral("No se pudo comunicar con el servicio de flujo de trabajo en %1: %2").arg(where, errorString);
 }
 
 }  // namespace SoapTransport

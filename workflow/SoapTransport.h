@@ -7,6 +7,7 @@
 #include "workflow/WfServiceSettings.h"
 
 #include <QByteArray>
+#include <QNetworkReply>
 #include <QUrl>
 
 namespace SoapTransport {
@@ -24,5 +25,15 @@ TAnswer Post(const QUrl &url, const QString &soapAction, const QByteArray &envel
 
 // GETs a document (the service description). Errors raise as for Post.
 QByteArray Get(const QUrl &url, const TWfServiceSettings &settings);
+
+// GETs a case document for the session of `token`, sent in the header
+// "Authorization: Bearer". A refusal raises ESoapError with the service's
+// reason; other errors as for Post.
+QByteArray GetDocument(const QUrl &url, const TWfServiceSettings &settings, const QString &token);
+
+// The message of a failed exchange with `url`: a connection closed without an
+// answer to http (a service that speaks only https), a failed TLS handshake on
+// https (the service's certificate or its authority), or the error's text.
+QString TransportMessage(const QUrl &url, QNetworkReply::NetworkError error, const QString &errorString);
 
 }  // namespace SoapTransport

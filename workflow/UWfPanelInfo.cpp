@@ -3,15 +3,20 @@
 #include "data/DBClient.h"
 #include "data/DataSource.h"
 #include "platform/Application.h"
+#include "platform/DataRoot.h"
 #include "platform/Exceptions.h"
+#include "platform/PrivateFiles.h"
 #include "platform/Prompt.h"
 #include "platform/SysUtils.h"
 #include "platform/gui/Shell.h"
+#include "workflow/SoapTransport.h"
 #include "workflow/UWfArchivos.h"
 #include "workflow/UWfObserva.h"
 #include "workflow/wfservice.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -361,7 +366,19 @@ void TFrameWorkFlow::WBtnVerDocuClick(QObject *)
     const double solicitante = Consultar(WfText::SqlSolicitante(caso), QStringLiteral("COD_EMPL")).toDouble();
     Servicio()->generarDocumento(caso, Empresa(), Empleado.toDouble(), solicitante);
     const QString carpeta = Consultar(WfText::SqlUbicacionDocumentos(), QStringLiteral("WUE_URLU")).toString();
-    Shell::open(carpeta + QStringLiteral("Acto_N_") + FloatToStr(solicitante) + QStringLiteral(".pdf"));
+    const WfText::TDocumento documento = WfText::DocumentoActo(carpeta, FloatToStr(solicitante));
+    if (!documento.DelServicio) {
+        Shell::open(documento.Direccion);
+        return;
+    }
+    // The service gives it only to the session: it is fetched here, with the
+    // token and the service's authority, and the copy is opened.
+    const QByteArray pdf =
+        SoapTransport::GetDocument(QUrl(documento.Direccion), TWfServiceSettings::Read(), WfSessionToken());
+    const QString copia = QDir(ZeltaRoot()).filePath(QStringLiteral("zdblocal/Documentos/") + documento.Nombre);
+    CreatePrivateFolder(QFileInfo(copia).absolutePath());
+    ReplaceFileContent(copia, pdf);
+    Shell::open(copia);
 }
 
 void TFrameWorkFlow::WBtnVerObsClick(QObject *)

@@ -147,6 +147,22 @@ std::vector<TAdjunto> LeerAdjuntos(const QString &data)
     return out;
 }
 
+TDocumento DocumentoActo(const QString &carpeta, const QString &numero)
+{
+    TDocumento d;
+    d.Nombre = QStringLiteral("Acto_N_") + numero + QStringLiteral(".pdf");
+    const QString folder = carpeta.trimmed();
+    const QString scheme = folder.section(QLatin1Char(':'), 0, 0).toLower();
+    d.DelServicio = folder.contains(QStringLiteral("://"))
+                    && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    if (!d.DelServicio) {
+        d.Direccion = carpeta + d.Nombre;
+        return d;
+    }
+    d.Direccion = folder.endsWith(QLatin1Char('/')) ? folder + d.Nombre : folder + QLatin1Char('/') + d.Nombre;
+    return d;
+}
+
 QString SqlEndpoint(int company)
 {
     return QStringLiteral("SELECT WES_URLU FROM GN_WEBSE WHERE COD_EMPR = %1 AND TIP_SERV = 'W'").arg(company);

@@ -66,6 +66,18 @@ QString DatosAdjuntos(const std::vector<TAdjunto> &rows);
 // The entries of attachment data; missing parts are empty; empty data: none.
 std::vector<TAdjunto> LeerAdjuntos(const QString &data);
 
+// The act of a case's applicant that "Ver Documento" shows: the folder of the
+// GN_WEBSE row of type A followed by "Acto_N_<number>.pdf". A folder that is
+// an http or https address is the workflow service's documents (the file is
+// fetched with the session's token; a missing final "/" is added); any other
+// folder is opened as it is written.
+struct TDocumento {
+    QString Nombre;      // the file's name
+    QString Direccion;   // where it is
+    bool DelServicio = false;
+};
+TDocumento DocumentoActo(const QString &carpeta, const QString &numero);
+
 // Text in single quotes, embedded quotes doubled.
 QString Citar(const QString &text);
 

@@ -3,12 +3,16 @@
 #include "platform/Exceptions.h"
 #include "server/Database.h"
 #include "server/WfToken.h"
+#include "server/workflow/WfDocuments.h"
 #include "server/workflow/WfServiceCore.h"
 #include "server/workflow/WfSoapMessages.h"
 
 #include <QHttpServer>
 #include <QHttpServerRequest>
+#include <QFile>
 #include <QHttpServerResponse>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QThread>
 
 #include <cmath>
@@ -60,6 +64,22 @@ struct TParams {
 QString Bool(bool b)
 {
     return b ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+TWfHttpService::TReply Text(int status, const QString &message)
+{
+    return {status, QByteArrayLiteral("text/plain; charset=utf-8"), message.toUtf8()};
+}
+
+// A private key in PEM of any of the algorithms TLS certificates use.
+QSslKey ReadKey(const QByteArray &pem)
+{
+    for (const QSsl::KeyAlgorithm algorithm : {QSsl::Rsa, QSsl::Ec, QSsl::Dsa}) {
+        QSslKey key(pem, algorithm, QSsl::Pem, QSsl::PrivateKey);
+        if (!key.isNull())
+            return key;
+    }
+    return {};
 }
 
 }  // namespace
@@ -140,6 +160,58 @@ QByteArray TWfHttpService::Handle(const QByteArray &body, int &status)
     }
 }
 
+TWfHttpService::TReply TWfHttpService::Document(const QString &path, const QByteArray &authorization) const
+{
+    // Nothing is told, not even whether a name is valid, before the session.
+    const auto claims = WfToken::Check(WfToken::FromAuthorization(authorization));
+    if (!claims)
+        return Text(401, QStringLiteral("La sesión no es válida o venció: inicie sesión de nuevo."));
+    const QString name = WfDocuments::NameInPath(path);
+    const WfDocuments::TLocated found = WfDocuments::Locate(m_documents, claims->company, name);
+    switch (found.Result) {
+    case WfDocuments::TLookup::BadName:
+        return Text(400, QStringLiteral("«%1» no es el nombre de un documento: pida un archivo PDF de la carpeta de "
+                                        "documentos, sin rutas.")
+                             .arg(name.left(120)));
+    case WfDocuments::TLookup::Missing:
+        return Text(404, QStringLiteral("La empresa %1 no tiene el documento %2: genérelo de nuevo con «Ver "
+                                        "Documento».")
+                             .arg(claims->company)
+                             .arg(name));
+    case WfDocuments::TLookup::Found:
+        break;
+    }
+    QFile file(found.File);
+    if (!file.open(QIODevice::ReadOnly))
+        return Text(500, QStringLiteral("No se pudo leer el documento %1: %2. Intente de nuevo.")
+                             .arg(name, file.errorString()));
+    return {200, QByteArrayLiteral("application/pdf"), file.readAll()};
+}
+
+bool TWfHttpService::UseTls(const QByteArray &certificatePem, const QByteArray &privateKeyPem, QString &why)
+{
+    const QList<QSslCertificate> chain = QSslCertificate::fromData(certificatePem, QSsl::Pem);
+    if (chain.isEmpty() || chain.first().isNull()) {
+        why = QStringLiteral("El certificado del servicio de flujo de trabajo no se pudo leer: dé en --cert un "
+                             "certificado en formato PEM.");
+        return false;
+    }
+    const QSslKey key = ReadKey(privateKeyPem);
+    if (key.isNull()) {
+        why = QStringLiteral("La clave privada del servicio de flujo de trabajo no se pudo leer: dé en --key una clave "
+                             "PEM sin contraseña.");
+        return false;
+    }
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificateChain(chain);
+    tls.setPrivateKey(key);
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);   // clients show a session token, not a certificate
+    m_tlsConfiguration = tls;
+    m_tls = true;
+    return true;
+}
+
 quint16 TWfHttpService::Start(const QHostAddress &address, quint16 port)
 {
     Stop();
@@ -159,6 +231,20 @@ quint16 TWfHttpService::Start(const QHostAddress &address, quint16 port)
                                       return QHttpServerResponse(QByteArrayLiteral("text/xml; charset=utf-8"), answer,
                                                                  QHttpServerResponse::StatusCode(status));
                                   });
+            m_server->http->route(QStringLiteral("/WSWF/Documentos/<arg>"), QHttpServerRequest::Method::Get,
+                                  [this](const QUrl &, const QHttpServerRequest &request) {
+                                      const TReply r = Document(request.url().path(), request.value("Authorization"));
+                                      QHttpServerResponse response(r.ContentType, r.Body,
+                                                                   QHttpServerResponse::StatusCode(r.Status));
+                                      response.addHeader(QByteArrayLiteral("Cache-Control"),
+                                                         QByteArrayLiteral("no-store"));
+                                      if (r.Status == 401)
+                                          response.addHeader(QByteArrayLiteral("WWW-Authenticate"),
+                                                             QByteArrayLiteral("Bearer"));
+                                      return response;
+                                  });
+            if (m_tls)
+                m_server->http->sslSetup(m_tlsConfiguration);
             bound = m_server->http->listen(address, port);
         },
         Qt::BlockingQueuedConnection);

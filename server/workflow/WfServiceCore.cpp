@@ -1,12 +1,15 @@
 #include "server/workflow/WfServiceCore.h"
 
+#include "platform/PrivateFiles.h"
 #include "server/ServerSql.h"
 #include "server/SqlDialect.h"
+#include "server/workflow/WfDocuments.h"
 #include "server/workflow/WfPdf.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 
 namespace {
@@ -204,12 +207,13 @@ bool TWfServiceCore::genDocumento(int codFluj, int codProc)
 
 QString TWfServiceCore::DocumentoCaso(int casCont) const
 {
-    return QDir(m_documents).filePath(QStringLiteral("Caso_%1.pdf").arg(casCont));
+    return QDir(WfDocuments::CompanyFolder(m_documents, m_company)).filePath(QStringLiteral("Caso_%1.pdf").arg(casCont));
 }
 
 QString TWfServiceCore::DocumentoActo(double codEmplSolicitante) const
 {
-    return QDir(m_documents).filePath(QStringLiteral("Acto_N_%1.pdf").arg(Numero(codEmplSolicitante)));
+    return QDir(WfDocuments::CompanyFolder(m_documents, m_company))
+        .filePath(QStringLiteral("Acto_N_%1.pdf").arg(Numero(codEmplSolicitante)));
 }
 
 bool TWfServiceCore::existsDocumento(int casCont)
@@ -220,7 +224,8 @@ bool TWfServiceCore::existsDocumento(int casCont)
 
 void TWfServiceCore::Escribir(const QString &file, const QString &title, const QStringList &lines)
 {
-    QDir().mkpath(m_documents);
+    // Owner-only folders: the documents carry the cases' data.
+    CreatePrivateFolder(QFileInfo(file).absolutePath());
     if (!WfPdf::Write(file, title, lines))
         throw Exception(QStringLiteral("No se pudo escribir el documento %1.").arg(file));
 }

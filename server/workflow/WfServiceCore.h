@@ -17,7 +17,7 @@ ZELTA_DECLARE_ERROR(EWfRefused, Exception, 'G')
 
 class TWfServiceCore {
 public:
-    // `documents`: the folder of the case documents.
+    // `documents`: the root of the case documents (a folder per company).
     TWfServiceCore(QSqlDatabase db, QString documents, QString user, int company);
 
     QString getSiguientesProcesosTarea(int codEmpr, double codEmplUsuario, int casCont, int codFluj, int codProc);
@@ -31,7 +31,7 @@ public:
     void newDocumento(int casCont, double codEmplLogin);
     void generarDocumento(int casCont, int codEmpr, double codEmplLogin, double codEmplSolicitante);
 
-    // The document files.
+    // The document files, in the folder of the session's company.
     QString DocumentoCaso(int casCont) const;
     QString DocumentoActo(double codEmplSolicitante) const;
 

@@ -149,7 +149,7 @@ void TestWfEndToEnd::aplicarThroughTheProductService()
     // The destinations reloaded for the new process; its document was written.
     QCOMPARE(destinos->count(), 1);
     QCOMPARE(destinos->itemText(0), QStringLiteral("Cerrar el caso"));
-    QVERIFY(QFile::exists(m_serverRoot.filePath(QStringLiteral("WSWF/Documentos/Caso_1.pdf"))));
+    QVERIFY(QFile::exists(m_serverRoot.filePath(QStringLiteral("WSWF/Documentos/1/Caso_1.pdf"))));
 }
 
 QTEST_MAIN(TestWfEndToEnd)

@@ -12,9 +12,12 @@
 #include "server/Database.h"
 #include "server/DemoData.h"
 #include "server/ServerSql.h"
+#include "server/WfToken.h"
+#include "server/workflow/WfHttpService.h"
 #include "workflow/UWfArchivos.h"
 #include "workflow/UWfObserva.h"
 #include "workflow/UWfPanelInfo.h"
+#include "workflow/wfservice.h"
 
 #include "ScriptedPrompt.h"
 #include "TempRoot.h"
@@ -405,6 +408,8 @@ void TestWfPanel::verDocumento()
     m_panel->WBtnVerDocu->click();
     QCOMPARE(calls("generarDocumento").size(), 0);  // without Empleado nothing happens
     m_panel->Empleado = Variant(88.0);
+    QString error;
+    Application().OnException = [&](QObject *, const Exception &e) { error = e.message(); };
     m_panel->WBtnVerDocu->click();
     const auto g = calls("generarDocumento");
     QCOMPARE(g.size(), 1);
@@ -413,8 +418,47 @@ void TestWfPanel::verDocumento()
     QCOMPARE(arg(g[0], "CodEmpr").toInt(), 1);
     QCOMPARE(arg(g[0], "CodEmplLogin").toDouble(), 88.0);
     QCOMPARE(arg(g[0], "CodEmplSolicitante").toDouble(), solicitante);
-    QCOMPARE(m_opened, QStringList{QStringLiteral("http://127.0.0.1:8095/documentos/Acto_N_%1.pdf")
-                                       .arg(FloatToStr(solicitante))});
+    // The demo row names the daemon's documents, not served here: the error
+    // is the user's.
+    QVERIFY2(error.startsWith(QStringLiteral("No se pudo comunicar con el servicio de flujo de trabajo en "
+                                             "http://127.0.0.1:50432/WSWF/Documentos/Acto_N_")),
+             qPrintable(error));
+    QCOMPARE(m_opened, QStringList{});
+
+    // A folder that is not an address is opened as it is written.
+    const QString nombre = QStringLiteral("Acto_N_%1.pdf").arg(FloatToStr(solicitante));
+    m_root->write("compartida/" + nombre, "%PDF compartido");
+    exec(QStringLiteral("UPDATE GN_WEBSE SET WUE_URLU = '%1/compartida/' WHERE TIP_SERV = 'A'").arg(m_root->path()));
+    m_panel->WBtnVerDocu->click();
+    QCOMPARE(m_opened, QStringList{"file://" + m_root->path() + "/compartida/" + nombre});
+
+    // The service's documents: fetched with the session's token, the copy opened.
+    m_root->write("servidor/1/" + nombre, "%PDF del servicio");
+    TWfHttpService servicio([] { return QSqlDatabase(); }, m_root->file("servidor"));
+    const quint16 port = servicio.Start(QHostAddress::LocalHost, 0);
+    QVERIFY(port > 0);
+    exec(QStringLiteral("UPDATE GN_WEBSE SET WUE_URLU = 'http://127.0.0.1:%1/WSWF/Documentos' WHERE TIP_SERV = 'A'")
+             .arg(port));
+    m_opened.clear();
+    SetWfSessionToken(WfToken::Issue("ADMIN", 1));
+    error.clear();
+    m_panel->WBtnVerDocu->click();
+    QCOMPARE(error, QString());
+    const QString copia = m_root->path() + "/zdblocal/Documentos/" + nombre;
+    QCOMPARE(m_opened, QStringList{"file://" + copia});
+    QCOMPARE(m_root->read("zdblocal/Documentos/" + nombre), QByteArray("%PDF del servicio"));
+    QCOMPARE(QFileInfo(copia).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions());
+    // Another company's session is refused, and nothing is opened.
+    SetWfSessionToken(WfToken::Issue("ADMIN", 2));
+    m_opened.clear();
+    m_panel->WBtnVerDocu->click();
+    Application().OnException = nullptr;
+    SetWfSessionToken(QString());
+    QCOMPARE(error, QStringLiteral("El servicio de flujo de trabajo no entregó el documento %1: La empresa 2 no tiene "
+                                   "el documento %1: genérelo de nuevo con «Ver Documento».")
+                        .arg(nombre));
+    QCOMPARE(m_opened, QStringList{});
+    exec("UPDATE GN_WEBSE SET WUE_URLU = 'http://127.0.0.1:50432/WSWF/Documentos/' WHERE TIP_SERV = 'A'");
 }
 
 void TestWfPanel::adjuntos()

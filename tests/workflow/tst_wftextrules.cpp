@@ -1,6 +1,7 @@
 // The workflow panel's texts from plain values: destinations, validations,
 // parameter renderings, attachment data and the SQL of its lookups.
 #include "platform/Exceptions.h"
+#include "workflow/SoapTransport.h"
 #include "workflow/WfTextRules.h"
 
 #include <QtTest>
@@ -24,6 +25,10 @@ private slots:
     void adjuntos();
     void sql_data();
     void sql();
+    void documentoActo_data();
+    void documentoActo();
+    void mensajeTransporte_data();
+    void mensajeTransporte();
 };
 
 void TestWfTextRules::numerico_data()
@@ -200,6 +205,68 @@ void TestWfTextRules::sql()
     QFETCH(QString, sql);
     QFETCH(QString, expected);
     QCOMPARE(sql, expected);
+}
+
+
+void TestWfTextRules::documentoActo_data()
+{
+    QTest::addColumn<QString>("carpeta");
+    QTest::addColumn<QString>("direccion");
+    QTest::addColumn<bool>("servicio");
+    QTest::newRow("the service's documents") << "http://127.0.0.1:50432/WSWF/Documentos/"
+                                             << "http://127.0.0.1:50432/WSWF/Documentos/Acto_N_1500.pdf" << true;
+    QTest::newRow("https, final slash missing") << "HTTPS://wf.example/WSWF/Documentos"
+                                                << "HTTPS://wf.example/WSWF/Documentos/Acto_N_1500.pdf" << true;
+    QTest::newRow("blanks around the address") << " http://h/docs/ " << "http://h/docs/Acto_N_1500.pdf" << true;
+    QTest::newRow("a folder, as written") << "/srv/documentos/" << "/srv/documentos/Acto_N_1500.pdf" << false;
+    QTest::newRow("a folder without its slash") << "/srv/documentos" << "/srv/documentosActo_N_1500.pdf" << false;
+    QTest::newRow("a shared folder") << "\\\\srv\\docs\\" << "\\\\srv\\docs\\Acto_N_1500.pdf" << false;
+    QTest::newRow("a file address") << "file:///srv/docs/" << "file:///srv/docs/Acto_N_1500.pdf" << false;
+    QTest::newRow("a word before a colon") << "httpx://h/" << "httpx://h/Acto_N_1500.pdf" << false;
+    QTest::newRow("no folder") << "" << "Acto_N_1500.pdf" << false;
+}
+
+void TestWfTextRules::documentoActo()
+{
+    QFETCH(QString, carpeta);
+    QFETCH(QString, direccion);
+    QFETCH(bool, servicio);
+    const TDocumento d = DocumentoActo(carpeta, QStringLiteral("1500"));
+    QCOMPARE(d.Nombre, QStringLiteral("Acto_N_1500.pdf"));
+    QCOMPARE(d.Direccion, direccion);
+    QCOMPARE(d.DelServicio, servicio);
+}
+
+void TestWfTextRules::mensajeTransporte_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("starts");
+    const QString generic = QStringLiteral("No se pudo comunicar con el servicio de flujo de trabajo en %1: ");
+    QTest::newRow("http closed: maybe a TLS service")
+        << "http://h:1/WSWF/Service.asmx" << int(QNetworkReply::RemoteHostClosedError)
+        << generic.arg("http://h:1/WSWF/Service.asmx") + "cerró la conexión sin responder en http. Si el servicio usa TLS";
+    QTest::newRow("http garbled answer") << "http://h:1/x" << int(QNetworkReply::ProtocolFailure)
+                                         << generic.arg("http://h:1/x") + "cerró la conexión";
+    QTest::newRow("https handshake") << "https://h:1/x" << int(QNetworkReply::SslHandshakeFailedError)
+                                     << "No se pudo comunicar con el servicio de flujo de trabajo en https://h:1/x por "
+                                        "una conexión segura (texto). Revise";
+    QTest::newRow("https closed: the error's text") << "https://h:1/x" << int(QNetworkReply::RemoteHostClosedError)
+                                                    << generic.arg("https://h:1/x") + "texto";
+    QTest::newRow("refused: the error's text") << "http://h:1/x" << int(QNetworkReply::ConnectionRefusedError)
+                                               << generic.arg("http://h:1/x") + "texto";
+    QTest::newRow("user information left out") << "http://u:clave@h:1/x" << int(QNetworkReply::HostNotFoundError)
+                                               << generic.arg("http://h:1/x") + "texto";
+}
+
+void TestWfTextRules::mensajeTransporte()
+{
+    QFETCH(QString, url);
+    QFETCH(int, error);
+    QFETCH(QString, starts);
+    const QString m =
+        SoapTransport::TransportMessage(QUrl(url), QNetworkReply::NetworkError(error), QStringLiteral("texto"));
+    QVERIFY2(m.startsWith(starts), qPrintable(m));
 }
 
 QTEST_GUILESS_MAIN(TestWfTextRules)
