@@ -66,8 +66,8 @@ private:
 private slots:
     void initTestCase()
     {
-        if (fx.pg && qEnvironmentVariable("ZELTA_TEST_PG") != QLatin1String("1"))
-            QSKIP("PostgreSQL tests need ZELTA_TEST_PG=1 and the PG* variables of a running cluster");
+        if (fx.pg && !DemoDatabase::postgresReady())
+            QSKIP(DemoDatabase::kSkipMessage);
         QVERIFY(fx.start());
         // Besides the demo's notes (1: ADMIN's generic screen note; 2: ADMIN's
         // own note of union 1, with OPERADOR as alternate user).
@@ -385,8 +385,8 @@ private slots:
             abiertos << u;
             return true;
         });
-        const QString archivo = fx.root->file(QStringLiteral("docs/acta asamblea.txt"));
-        fx.root->write(QStringLiteral("docs/acta asamblea.txt"), "acta");
+        const QString archivo = fx.demo->root().file(QStringLiteral("docs/acta asamblea.txt"));
+        fx.demo->root().write(QStringLiteral("docs/acta asamblea.txt"), "acta");
         fx.nota(QStringLiteral("FrmArchivos"), 1, QStringLiteral("ADMIN"), QStringLiteral("U"), QVariant(), QVariant());
         TFrmNotas f;
         NotesFixture::alMostrar(f, [&] {
@@ -495,7 +495,7 @@ private slots:
 
     void printingWritesThePageOfTheNotes()
     {
-        const QString carpeta = fx.root->file(QStringLiteral("zdblocal/Notas"));
+        const QString carpeta = fx.demo->root().file(QStringLiteral("zdblocal/Notas"));
         TFrmNotas f;
         NotesFixture::alMostrar(f, [&] { f.SpdImprimir->click(); });
         f.PGenerarNotas(nullptr, fx.conn.get(), QStringLiteral("ADMIN"), QStringLiteral("FrmVistas"),

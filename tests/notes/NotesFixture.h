@@ -4,9 +4,8 @@
 // back and prepare rows, and a way to drive the notes form while its modal
 // loop runs.
 
-#include "PgAdmin.h"
+#include "DemoDatabase.h"
 #include "ScriptedPrompt.h"
-#include "TempRoot.h"
 
 #include "data/USDCOMConnection.h"
 #include "notes/UNotas.h"
@@ -28,29 +27,18 @@
 
 class NotesFixture {
 public:
-    std::unique_ptr<TempRoot> root;
+    std::unique_ptr<DemoDatabase> demo;
     std::unique_ptr<SDCOMConnection> conn;
     QSqlDatabase db;
     // On PostgreSQL: a database of its own on the test cluster.
     bool pg = false;
-    QString database;
 
     Engine engine() const { return pg ? Engine::Postgres : Engine::Sqlite; }
     QVariant fecha(const QDateTime &t) const { return SqlDialect::toDb(t, ColType::DateTime, engine()); }
 
     bool start()
     {
-        root = std::make_unique<TempRoot>();
-        QString url;
-        if (pg) {
-            database = QStringLiteral("zt_notas_%1").arg(QCoreApplication::applicationPid());
-            RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
-            RunPgAdmin(QStringLiteral("CREATE DATABASE %1").arg(database));
-            url = QStringLiteral("postgresql://%1@%2:%3/%4")
-                      .arg(qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGHOST"),
-                           qEnvironmentVariable("PGPORT"), database);
-            root->write(QStringLiteral("appserver.ini"), QStringLiteral("[Database]\nUrl=%1\n").arg(url).toUtf8());
-        }
+        demo = std::make_unique<DemoDatabase>(pg, QStringLiteral("zt_notas"));
         LocalComponent::RegisterServerClasses();
         conn = std::make_unique<SDCOMConnection>();
         conn->SetComputerName(QString());
@@ -67,7 +55,7 @@ public:
         fs.ShortDateFormat = args[1].toArray().at(13).toString();
         SetFormatSettings(fs);
         Application().Tag = DemoData::kCompany;
-        db = pg ? Database::openPostgres(url) : Database::openEmbedded();
+        db = pg ? Database::openPostgres(demo->url()) : Database::openEmbedded();
         return db.isOpen();
     }
 
@@ -76,9 +64,7 @@ public:
         if (db.isOpen())
             Database::close(db);
         conn.reset();
-        root.reset();
-        if (!database.isEmpty())
-            RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
+        demo.reset();
     }
 
     QSqlQuery sql(const QString &text, const ServerSql::Params &params = {})

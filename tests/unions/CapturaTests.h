@@ -7,8 +7,7 @@
 // call, or step by step on a dialog shown without its modal loop.
 
 #include "ScriptedPrompt.h"
-#include "PgAdmin.h"
-#include "TempRoot.h"
+#include "DemoDatabase.h"
 #include "controls/UZNavegador.h"
 #include "controls/UZeltaDBgrid.h"
 #include "controls/ZPField.h"
@@ -83,8 +82,7 @@ public:
 
 private:
     bool m_pg;
-    std::unique_ptr<TempRoot> m_root;
-    QString m_database;
+    std::unique_ptr<DemoDatabase> m_demo;
     std::unique_ptr<SDCOMConnection> m_conn;
     std::unique_ptr<TCaptura> m_captura;
     TFormatSettings m_savedSettings;
@@ -195,19 +193,9 @@ private:
 private slots:
     void initTestCase()
     {
-        if (m_pg && qEnvironmentVariable("ZELTA_TEST_PG") != QLatin1String("1"))
-            QSKIP("PostgreSQL tests need ZELTA_TEST_PG=1 and the PG* variables of a running cluster");
-        m_root = std::make_unique<TempRoot>();
-        if (m_pg) {
-            m_database = QStringLiteral("zt_captura_%1").arg(QCoreApplication::applicationPid());
-            RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
-            RunPgAdmin(QStringLiteral("CREATE DATABASE %1").arg(m_database));
-            m_root->write(QStringLiteral("appserver.ini"),
-                          QStringLiteral("[Database]\nUrl=postgresql://%1@%2:%3/%4\n")
-                              .arg(qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGHOST"),
-                                   qEnvironmentVariable("PGPORT"), m_database)
-                              .toUtf8());
-        }
+        if (m_pg && !DemoDatabase::postgresReady())
+            QSKIP(DemoDatabase::kSkipMessage);
+        m_demo = std::make_unique<DemoDatabase>(m_pg, QStringLiteral("zt_captura"));
         LocalComponent::RegisterServerClasses();
         m_conn = std::make_unique<SDCOMConnection>();
         m_conn->SetComputerName(QString());
@@ -233,9 +221,7 @@ private slots:
         m_captura.reset();
         m_conn.reset();
         SetFormatSettings(m_savedSettings);
-        m_root.reset();
-        if (!m_database.isEmpty())
-            RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
+        m_demo.reset();
     }
 
     void init()
