@@ -5,6 +5,7 @@
 // loop runs.
 
 #include "DemoDatabase.h"
+#include "DemoLogin.h"
 #include "ScriptedPrompt.h"
 
 #include "data/USDCOMConnection.h"
@@ -45,14 +46,11 @@ public:
         conn->SetServerGUID(QString::fromLatin1(LocalComponent::kClassId));
         conn->SetServerName(QString::fromLatin1(LocalComponent::kProgId));
         conn->Open();
-        VariantArray request{QStringLiteral("login"), QStringLiteral("ADMIN"), DemoData::demoPassword(),
-                             QStringLiteral("D"), 1, QString::fromLatin1(DemoData::kModule),
-                             QStringLiteral("127.0.0.1"), QStringLiteral("LOCAL")};
-        VariantArray args{Variant(request), Variant(), Variant()};
-        if (conn->AppServer().Call(QStringLiteral("ProgramLogin"), args).toInt() != 0)
+        VariantArray answer;
+        if (DemoLogin::ProgramLogin(conn->AppServer(), answer) != 0)
             return false;
         TFormatSettings fs = FormatSettings();
-        fs.ShortDateFormat = args[1].toArray().at(13).toString();
+        fs.ShortDateFormat = answer.at(13).toString();
         SetFormatSettings(fs);
         Application().Tag = DemoData::kCompany;
         db = pg ? Database::openPostgres(demo->url()) : Database::openEmbedded();

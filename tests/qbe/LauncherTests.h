@@ -8,6 +8,7 @@
 #include "QbeDialogDriver.h"
 #include "ScriptedPrompt.h"
 #include "DemoDatabase.h"
+#include "DemoLogin.h"
 #include "data/USClientDataSet.h"
 #include "data/USDCOMConnection.h"
 #include "platform/Exceptions.h"
@@ -102,11 +103,8 @@ private slots:
         IAppServer &s = m_connection->AppServer();
         VariantArray set{QStringLiteral("LOCAL"), QString()};
         s.Call(QStringLiteral("Set_Appserver"), set);
-        VariantArray request{QStringLiteral("login"), QStringLiteral("ADMIN"), DemoData::demoPassword(),
-                             QStringLiteral("D"), 1, QStringLiteral("ZAzOredo"), QStringLiteral("127.0.0.1"),
-                             QStringLiteral("LOCAL")};
-        VariantArray args{Variant(request), Variant(), Variant()};
-        QCOMPARE(s.Call(QStringLiteral("ProgramLogin"), args).toInt(), 0);
+        VariantArray answer;
+        QCOMPARE(DemoLogin::ProgramLogin(s, answer), 0);
     }
 
     void cleanupTestCase()

@@ -5,6 +5,7 @@
 // tst_pg_appserver_local.cpp with the settings pointing at PostgreSQL.
 
 #include "DemoDatabase.h"
+#include "DemoLogin.h"
 #include "data/DBClient.h"
 #include "data/USDCOMConnection.h"
 #include "platform/Registry.h"
@@ -41,15 +42,9 @@ private:
 
     static int login(IAppServer &s, VariantArray &answer)
     {
-        VariantArray request{QStringLiteral("login"), QStringLiteral("ADMIN"), DemoData::demoPassword(),
-                             QStringLiteral("D"), 1, QStringLiteral("ZAzOredo"), QStringLiteral("127.0.0.1"),
-                             QStringLiteral("LOCAL")};
         VariantArray set{QStringLiteral("LOCAL"), QString()};
         s.Call(QStringLiteral("Set_Appserver"), set);
-        VariantArray args{Variant(request), Variant(), Variant()};
-        const int status = s.Call(QStringLiteral("ProgramLogin"), args).toInt();
-        answer = args[1].toArray();
-        return status;
+        return DemoLogin::ProgramLogin(s, answer);
     }
 
 private slots:

@@ -8,6 +8,7 @@
 
 #include "ScriptedPrompt.h"
 #include "DemoDatabase.h"
+#include "DemoLogin.h"
 #include "controls/UZNavegador.h"
 #include "controls/UZeltaDBgrid.h"
 #include "controls/ZPField.h"
@@ -202,15 +203,12 @@ private slots:
         m_conn->SetServerGUID(QString::fromLatin1(LocalComponent::kClassId));
         m_conn->SetServerName(QString::fromLatin1(LocalComponent::kProgId));
         m_conn->Open();
-        VariantArray request{QStringLiteral("login"), QStringLiteral("ADMIN"), DemoData::demoPassword(),
-                             QStringLiteral("D"), 1, QString::fromLatin1(DemoData::kModule),
-                             QStringLiteral("127.0.0.1"), QStringLiteral("LOCAL")};
-        VariantArray args{Variant(request), Variant(), Variant()};
-        QCOMPARE(m_conn->AppServer().Call(QStringLiteral("ProgramLogin"), args).toInt(), 0);
+        VariantArray answer;
+        QCOMPARE(DemoLogin::ProgramLogin(m_conn->AppServer(), answer), 0);
         // The date format the server's engine reads, as the master form sets it.
         m_savedSettings = FormatSettings();
         TFormatSettings fs = m_savedSettings;
-        fs.ShortDateFormat = args[1].toArray().at(13).toString();
+        fs.ShortDateFormat = answer.at(13).toString();
         QVERIFY(!fs.ShortDateFormat.isEmpty());
         SetFormatSettings(fs);
         Application().Tag = DemoData::kCompany;

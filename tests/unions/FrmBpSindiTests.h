@@ -9,6 +9,7 @@
 
 #include "ScriptedPrompt.h"
 #include "DemoDatabase.h"
+#include "DemoLogin.h"
 
 #include "controls/CaptureService.h"
 #include "controls/UDateInfo.h"
@@ -284,15 +285,7 @@ private slots:
         ClearSessionValues();
         ResetFormatSettings();
 
-        TLoadArguments a;
-        a.host = 0;
-        a.protocolo = QStringLiteral("LOCAL");
-        a.login = QStringLiteral("host-login");
-        a.servidor = QStringLiteral("srv-app");
-        a.usuario = QStringLiteral("ADMIN");
-        a.clave = DemoData::demoPassword();
-        a.perfil = QStringLiteral("1DSSSSSSSSS");
-        a.versionFecha = QStringLiteral("1.0;2024-01-31");
+        const TLoadArguments a = DemoLogin::ScreenArguments();
         const quintptr window = Module::Load(a);
         QVERIFY(window != 0);
         QVERIFY(Module::DtmBpSindi());

@@ -10,6 +10,7 @@
 
 #include "ScriptedPrompt.h"
 #include "DemoDatabase.h"
+#include "DemoLogin.h"
 
 #include "dialogs/UGnUpdate.h"
 #include "framework/NotesButton.h"
@@ -201,14 +202,7 @@ private slots:
         Application().clearTermination();
         ClearSessionValues();
         ResetFormatSettings();
-        TLoadArguments a;
-        a.protocolo = QStringLiteral("LOCAL");
-        a.login = QStringLiteral("host-login");
-        a.servidor = QStringLiteral("srv-app");
-        a.usuario = QStringLiteral("ADMIN");
-        a.clave = DemoData::demoPassword();
-        a.perfil = QStringLiteral("1DSSSSSSSSS");
-        a.versionFecha = QStringLiteral("1.0;2024-01-31");
+        const TLoadArguments a = DemoLogin::ScreenArguments();
         QVERIFY(Module::Load(a) != 0);
         QVERIFY(qobject_cast<TFrmBpSindi *>(Module::FrmBpSindi()));
         m_check = m_pg ? Database::openPostgres(m_demo->url()) : Database::openEmbedded();

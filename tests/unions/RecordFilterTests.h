@@ -8,6 +8,7 @@
 
 #include "ScriptedPrompt.h"
 #include "DemoDatabase.h"
+#include "DemoLogin.h"
 
 #include "controls/UZNavegador.h"
 #include "controls/UZeltaDBgrid.h"
@@ -181,14 +182,7 @@ private slots:
         ClearSessionValues();
         ResetFormatSettings();
 
-        TLoadArguments a;
-        a.protocolo = QStringLiteral("LOCAL");
-        a.login = QStringLiteral("host-login");
-        a.servidor = QStringLiteral("srv-app");
-        a.usuario = QStringLiteral("ADMIN");
-        a.clave = DemoData::demoPassword();
-        a.perfil = QStringLiteral("1DSSSSSSSSS");
-        a.versionFecha = QStringLiteral("1.0;2024-01-31");
+        const TLoadArguments a = DemoLogin::ScreenArguments();
         QVERIFY(Module::Load(a) != 0);
         QVERIFY(qobject_cast<TFrmBpSindi *>(Module::FrmBpSindi()));
 
