@@ -5,6 +5,7 @@
 // tst_pg_masterform_helpcolours.cpp on a PostgreSQL database of its own. Nothing is opened or started on the desktop: the desktop's
 // "open" is replaced by a recorder, the calculator is a script of the test.
 #include "DemoDatabase.h"
+#include "ModalDriver.h"
 #include "ScriptedPrompt.h"
 
 #include "controls/UZeltaDBgrid.h"
@@ -66,28 +67,6 @@ inline void declareUnionFields(SClientDataSet &ds)
     ds.AddField(QStringLiteral("COD_EMPR"), TFieldType::ftSmallint);
     ds.AddField(QStringLiteral("RMT_SIND"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Código"));
     ds.AddField(QStringLiteral("CIU_SIND"), TFieldType::ftString, 50).SetDisplayLabel(QStringLiteral("Ciudad"));
-}
-
-// Runs `drive` on the next modal dialog of class T once its loop runs.
-template <class T>
-void whenModal(std::function<void(T &)> drive)
-{
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [tries, poll, drive] {
-        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            drive(*dialog);
-            if (dialog->isVisible()) {
-                QTest::qFail("the dialog is still open after the test drove it", __FILE__, __LINE__);
-                dialog->reject();
-            }
-            return;
-        }
-        if (++*tries > 300)
-            return;
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
 }
 
 // Replaces the desktop's "open" for the life of the object, recording what it got.

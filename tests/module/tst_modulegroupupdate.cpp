@@ -5,6 +5,7 @@
 // driven through their widgets, found by their names. What reached the
 // database is read back with plain SQL.
 
+#include "ModalDriver.h"
 #include "ScreenLibrary.h"
 #include "TempRoot.h"
 #include "server/Database.h"
@@ -28,24 +29,6 @@
 #include <memory>
 
 namespace {
-
-// Runs `drive` on the first widget `find` gives, once its own event loop runs.
-void whenShown(std::function<QWidget *()> find, std::function<void(QWidget *)> drive, bool *found)
-{
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *found = false;
-    *poll = [=] {
-        if (QWidget *w = find()) {
-            *found = true;
-            drive(w);
-            return;
-        }
-        if (++*tries < 300)
-            QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
 
 QWidget *modalNamed(const char *name)
 {

@@ -3,6 +3,7 @@
 // (by file, entries resolved by name): the library carries its own copy of
 // every layer, so the test reaches the screen only through its widgets, Qt's
 // own dialogs and the desktop's URL handlers, as a user and a desktop would.
+#include "ModalDriver.h"
 #include "ScreenLibrary.h"
 #include "TempRoot.h"
 
@@ -37,30 +38,6 @@ public:
 public slots:
     void abrir(const QUrl &url) { opened << url; }
 };
-
-// Runs `drive` on the next modal dialog of class T (one of Qt's own, or found
-// by object name) once its loop runs.
-template <class T>
-void whenModal(std::function<void(T &)> drive, const QString &name = QString())
-{
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [tries, poll, drive, name] {
-        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (dialog && (name.isEmpty() || dialog->objectName() == name)) {
-            drive(*dialog);
-            if (dialog->isVisible()) {
-                QTest::qFail("the dialog is still open after the test drove it", __FILE__, __LINE__);
-                dialog->reject();
-            }
-            return;
-        }
-        if (++*tries > 300)
-            return;
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
 
 QString text(const QWidget &parent, const char *name)
 {

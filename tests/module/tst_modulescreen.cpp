@@ -5,6 +5,7 @@
 // (only Qt's own classes are shared with the library). What the screen wrote
 // is read back with plain SQL.
 
+#include "ModalDriver.h"
 #include "ScreenLibrary.h"
 #include "TempRoot.h"
 #include "server/Database.h"
@@ -33,25 +34,6 @@
 #include <memory>
 
 namespace {
-
-// Runs `drive` on the next popup menu or modal dialog, once its own event
-// loop runs; `found` tells whether it came.
-void whenShown(std::function<QWidget *()> find, std::function<void(QWidget *)> drive, bool *found)
-{
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *found = false;
-    *poll = [=] {
-        if (QWidget *w = find()) {
-            *found = true;
-            drive(w);
-            return;
-        }
-        if (++*tries < 300)
-            QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
 
 QWidget *activePopup()
 {
