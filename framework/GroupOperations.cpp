@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScopeGuard>
 
 namespace {
 
@@ -84,6 +85,34 @@ QString DescribirRegistro(const TDataSet &ds)
     return Texto::DescripcionRegistro(campos);
 }
 
+// One record of a record-by-record run: `paso` on the current record, then
+// the rejection the server sent back for it, if any. True when the run goes
+// on; false when it stops there, `r` telling why: the user cancelled
+// (detenido), or the record failed with its message.
+template <typename Paso>
+bool PasoDelGrupo(TDataSet &ds, RechazosDelGrupo &rechazos, Texto::TResultado &r, Paso paso)
+{
+    const QString registro = DescribirRegistro(ds);
+    QString error;
+    try {
+        paso();
+        error = rechazos.Tomar();
+    } catch (const EAbort &) {
+        r.detenido = true;
+        return false;
+    } catch (const Exception &e) {
+        error = e.message();
+    }
+    if (!error.isEmpty()) {
+        r.fallido = r.hechos + 1;
+        r.registro = registro;
+        r.mensaje = error;
+        return false;
+    }
+    ++r.hechos;
+    return true;
+}
+
 } // namespace
 
 void TfrmFormaMaestro::ConectarOperacionesGrupo()
@@ -138,29 +167,13 @@ void TfrmFormaMaestro::LogRegistro1Click(QObject *)
         // The whole selection, from its first record; each delete asks
         // "Eliminar Registro ?" and writes its audit row.
         ds->First();
-        while (!ds->IsEmpty()) {
-            const QString registro = DescribirRegistro(*ds);
-            QString error;
-            try {
-                ds->Delete();
-                error = rechazos.Tomar();
-            } catch (const EAbort &) {
-                r.detenido = true;
+        while (!ds->IsEmpty())
+            if (!PasoDelGrupo(*ds, rechazos, r, [ds] { ds->Delete(); }))
                 break;
-            } catch (const Exception &e) {
-                error = e.message();
-            }
-            if (!error.isEmpty()) {
-                r.fallido = r.hechos + 1;
-                r.registro = registro;
-                r.mensaje = error;
-                // What the server did not delete shows again.
-                if (auto *cds = dynamic_cast<TClientDataSet *>(ds); cds && cds->ChangeCount() > 0)
-                    cds->CancelUpdates();
-                break;
-            }
-            ++r.hechos;
-        }
+        // What the server did not delete shows again.
+        if (r.fallido > 0)
+            if (auto *cds = dynamic_cast<TClientDataSet *>(ds); cds && cds->ChangeCount() > 0)
+                cds->CancelUpdates();
     }
     Prompt::message(NotasZelta->TituloForma, Texto::Informe(r),
                     r.fallido > 0 ? TMsgDlgType::Warning : TMsgDlgType::Information, mbOK);
@@ -203,10 +216,7 @@ void TfrmFormaMaestro::LogRegistro2Click(QObject *)
     }
     if (!ds || !ds->Active())
         return;
-    struct CursorBack {
-        TfrmFormaMaestro *form;
-        ~CursorBack() { form->ReiniciarCursor(); }
-    } cursor{this};
+    const auto cursor = qScopeGuard([this] { ReiniciarCursor(); });
     QString cambios;
     {
         TFrmGnUpdate dialogo(this);
@@ -229,30 +239,14 @@ void TfrmFormaMaestro::LogRegistro2Click(QObject *)
         const ControlesQuietos quietos(*ds);
         RechazosDelGrupo rechazos(*ds);
         ds->First();
-        while (!ds->Eof()) {
-            const QString registro = DescribirRegistro(*ds);
-            QString error;
-            try {
-                ds->Edit();
-                for (const GroupUpdateText::TCambio &c : entradas)
-                    ds->FieldByName(c.campo).SetAsString(c.valor);
-                ds->Post();
-                error = rechazos.Tomar();
-            } catch (const EAbort &) {
-                r.detenido = true;
-                break;
-            } catch (const Exception &e) {
-                error = e.message();
-            }
-            if (!error.isEmpty()) {
-                r.fallido = r.hechos + 1;
-                r.registro = registro;
-                r.mensaje = error;
-                break;
-            }
-            ++r.hechos;
+        const auto actualizar = [ds, &entradas] {
+            ds->Edit();
+            for (const GroupUpdateText::TCambio &c : entradas)
+                ds->FieldByName(c.campo).SetAsString(c.valor);
+            ds->Post();
+        };
+        while (!ds->Eof() && PasoDelGrupo(*ds, rechazos, r, actualizar))
             ds->Next();
-        }
         if (ds->State() == dsEdit || ds->State() == dsInsert)
             ds->Cancel();
     }
@@ -271,10 +265,7 @@ void TfrmFormaMaestro::LogGeneral2Click(QObject *)
     TClientDataSet *ds = MainDataSet();
     if (!ds)
         return;
-    struct CursorBack {
-        TfrmFormaMaestro *form;
-        ~CursorBack() { form->ReiniciarCursor(); }
-    } cursor{this};
+    const auto cursor = qScopeGuard([this] { ReiniciarCursor(); });
     QString sql;
     {
         TFrmGnUpdate dialogo(this);

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
 
 #include <functional>
 
@@ -135,10 +136,7 @@ void TfrmFormaMaestro::Ayuda1Click(QObject *)
 // ---------------------------------------------------------------------------
 void TfrmFormaMaestro::ImgZeltaClick(QObject *)
 {
-    struct CursorBack {
-        TfrmFormaMaestro *form;
-        ~CursorBack() { form->ReiniciarCursor(); }
-    } back{this};
+    const auto back = qScopeGuard([this] { ReiniciarCursor(); });
     TFrmGnAcerc acerca(this);
     acerca.PGn_Acercade(NotasZelta->TituloForma, gStCodModulo, gStFechaCliente, gStVersionCliente, gStSvrDate,
                         gStSvrVersion);

@@ -375,12 +375,16 @@ bool TFrmNotas::NotaEditandose() const
 // ---------------------------------------------------------------------------
 // The public operations
 // ---------------------------------------------------------------------------
-void TFrmNotas::Preparar(TCustomRemoteServer *servidor)
+void TFrmNotas::Preparar(TCustomRemoteServer *servidor, const NotesSql::TNotesScope &scope)
 {
     m_servidor = servidor;
     for (SClientDataSet *ds : {&QryGnConot, &QryValidar, &QryGnNfile, &QryBiEmple, &QryUsuarios, &QryTemporal,
                                &QryGnNotas, &QryExiste})
         ds->SetRemoteServer(servidor);
+    FNombreForma = scope.forma;
+    FUsuario = scope.usuario;
+    FNombreCampo = scope.campo;
+    FTemaCampo = scope.valor;
 }
 
 void TFrmNotas::AbrirNotas(const QString &sql, const std::function<void(TParams &)> &params)
@@ -422,13 +426,9 @@ void TFrmNotas::PGenerarNotas(QObject *, TCustomRemoteServer *pDCServidor, const
                               const QString &pNombreForma, const QString &pTituloForma, const QString &pNombreCampo,
                               const QString &pTituloCampo, const QString &pTemaCampo)
 {
-    Preparar(pDCServidor);
-    FUsuario = pCodigoUsuario;
-    FNombreForma = pNombreForma;
-    FNombreCampo = pNombreCampo;
-    FTemaCampo = pTemaCampo;
+    const NotesSql::TNotesScope scope{pNombreForma, pCodigoUsuario, pNombreCampo, pTemaCampo};
+    Preparar(pDCServidor, scope);
     FTituloForma = pTituloForma;
-    const NotesSql::TNotesScope scope{FNombreForma, FUsuario, FNombreCampo, FTemaCampo};
     AbrirNotas(NotesSql::ListaNotas(scope.PorRegistro()),
                [&scope](TParams &p) { NotesSql::AsignarAlcance(p, scope); });
     setWindowTitle(NotesText::Titulo(NotesText::TOperacion::GenerarNotas, pTituloForma, pNombreForma, pNombreCampo,
@@ -441,11 +441,7 @@ void TFrmNotas::PGenerarNotaUnica(QObject *, TCustomRemoteServer *pDCServidor, c
                                   const QString &pNombreCampo, const QString &pTituloCampo,
                                   const QString &pTemaCampo, int pRmtNota)
 {
-    Preparar(pDCServidor);
-    FUsuario = pCodigoUsuario;
-    FNombreForma = pNombreForma;
-    FNombreCampo = pNombreCampo;
-    FTemaCampo = pTemaCampo;
+    Preparar(pDCServidor, {pNombreForma, pCodigoUsuario, pNombreCampo, pTemaCampo});
     FTituloForma = pTituloForma;
     AbrirNotas(NotesSql::NotaUnica(), [&](TParams &p) {
         p.ParamByName(QStringLiteral("P_FOR_NOTA")).SetAsString(pNombreForma);
@@ -462,13 +458,9 @@ bool TFrmNotas::PExistenNotas(QObject *, TCustomRemoteServer *pDCServidor, const
                               const QString &pNombreForma, const QString &pNombreCampo, const QString &pTemaCampo,
                               const QString &pAliasName)
 {
-    Preparar(pDCServidor);
-    FUsuario = pCodigoUsuario;
-    FNombreForma = pNombreForma;
-    FNombreCampo = pNombreCampo;
-    FTemaCampo = pTemaCampo;
+    const NotesSql::TNotesScope scope{pNombreForma, pCodigoUsuario, pNombreCampo, pTemaCampo};
+    Preparar(pDCServidor, scope);
     FAliasName = pAliasName;
-    const NotesSql::TNotesScope scope{FNombreForma, FUsuario, FNombreCampo, FTemaCampo};
     QryExiste.Close();
     QryExiste.SetCommandText(NotesSql::ContarNotas(scope.PorRegistro()));
     NotesSql::AsignarAlcance(QryExiste.Params(), scope);
@@ -481,11 +473,7 @@ bool TFrmNotas::PExistenNotas(QObject *, TCustomRemoteServer *pDCServidor, const
 QString TFrmNotas::PVerNota(QObject *, TCustomRemoteServer *pDCServidor, const QString &pCodUsua,
                             const QString &pStForNota, int pInRmtNota)
 {
-    Preparar(pDCServidor);
-    FUsuario = pCodUsua;
-    FNombreForma = pStForNota;
-    FNombreCampo.clear();
-    FTemaCampo.clear();
+    Preparar(pDCServidor, {pStForNota, pCodUsua, QString(), QString()});
     AbrirNotas(NotesSql::NotaPorClave(), [&](TParams &p) {
         p.ParamByName(QStringLiteral("FOR_NOTA")).SetAsString(pStForNota);
         p.ParamByName(QStringLiteral("RMT_NOTA")).SetAsInteger(pInRmtNota);

@@ -142,7 +142,10 @@ private:
     void BuildLayout();
     void DeclararCampos();
     void ConectarEventos();
-    void Preparar(TCustomRemoteServer *servidor);
+    // The server every query of the form goes to, and whose notes it shows:
+    // the screen, the user, and the record's field and value (empty for the
+    // whole screen's notes).
+    void Preparar(TCustomRemoteServer *servidor, const NotesSql::TNotesScope &scope);
     void AbrirNotas(const QString &sql, const std::function<void(TParams &)> &params);
     void AbrirDetalles();
     void MostrarModal();

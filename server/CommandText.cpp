@@ -32,29 +32,14 @@ qsizetype literalEnd(const QString &s, qsizetype i)
 {
     const qsizetype n = s.size();
     if (s.at(i) == QLatin1Char('\'')) {
-        const bool escapes = i > 0 && (s.at(i - 1) == QLatin1Char('E') || s.at(i - 1) == QLatin1Char('e')) &&
-                             (i < 2 || !isIdentChar(s.at(i - 2)));
-        for (qsizetype j = i + 1; j < n; ++j) {
-            if (escapes && s.at(j) == QLatin1Char('\\')) {
-                ++j;
-                continue;
-            }
-            if (s.at(j) == QLatin1Char('\'')) {
-                if (j + 1 < n && s.at(j + 1) == QLatin1Char('\'')) {
-                    ++j;
-                    continue;
-                }
-                return j + 1;
-            }
-        }
-        return n; // unterminated: the database refuses it
+        const qsizetype end = quotedTextEnd(s, i, opensEscapedText(s, i));
+        return end < 0 ? n : end; // unterminated: the database refuses it
     }
     if (s.at(i) == QLatin1Char('$') && (i == 0 || !isIdentChar(s.at(i - 1)))) {
-        static const QRegularExpression tag(QStringLiteral("\\G\\$([A-Za-z_][A-Za-z0-9_]*)?\\$"));
-        const QRegularExpressionMatch m = tag.match(s, i);
-        if (m.hasMatch()) {
-            const qsizetype end = s.indexOf(m.captured(0), i + m.capturedLength());
-            return end < 0 ? n : end + m.capturedLength();
+        const QString tag = dollarQuoteAt(s, i);
+        if (!tag.isEmpty()) {
+            const qsizetype end = s.indexOf(tag, i + tag.size());
+            return end < 0 ? n : end + tag.size();
         }
     }
     return -1;
@@ -80,6 +65,40 @@ QString controlCharacterRefusal(const QString &sql)
         ++i;
     }
     return QString();
+}
+
+qsizetype quotedTextEnd(const QString &sql, qsizetype open, bool escapes)
+{
+    const qsizetype n = sql.size();
+    qsizetype i = open + 1;
+    while (i < n) {
+        if (escapes && sql.at(i) == QLatin1Char('\\')) {
+            i += 2;
+            continue;
+        }
+        if (sql.at(i) == QLatin1Char('\'')) {
+            if (i + 1 < n && sql.at(i + 1) == QLatin1Char('\'')) {
+                i += 2;
+                continue;
+            }
+            return i + 1;
+        }
+        ++i;
+    }
+    return -1;
+}
+
+bool opensEscapedText(const QString &sql, qsizetype quote)
+{
+    return quote > 0 && (sql.at(quote - 1) == QLatin1Char('E') || sql.at(quote - 1) == QLatin1Char('e')) &&
+           (quote < 2 || !isIdentChar(sql.at(quote - 2)));
+}
+
+QString dollarQuoteAt(const QString &sql, qsizetype i)
+{
+    static const QRegularExpression tag(QStringLiteral("\\G\\$([A-Za-z_][A-Za-z0-9_]*)?\\$"));
+    const QRegularExpressionMatch m = tag.match(sql, i);
+    return m.hasMatch() ? m.captured(0) : QString();
 }
 
 } // namespace CommandText

@@ -16,4 +16,17 @@ namespace CommandText {
 // ('...', E'...', $tag$...$tag$); NUL nowhere.
 QString controlCharacterRefusal(const QString &sql);
 
+// The quoted texts of a statement as the engines read them, for the server's
+// scanners of client statements.
+//
+// One past the quote that closes the text whose opening quote is at `open`,
+// or -1 when the statement ends first. Two quotes in a row stand for one;
+// with `escapes` (an E'' text) a backslash takes the character after it.
+qsizetype quotedTextEnd(const QString &sql, qsizetype open, bool escapes);
+// Whether the quote at `quote` opens an E'' text: an E right before it that
+// does not end a longer word.
+bool opensEscapedText(const QString &sql, qsizetype quote);
+// The dollar quote ($$ or $tag$) that starts at `i`; empty when none does.
+QString dollarQuoteAt(const QString &sql, qsizetype i);
+
 } // namespace CommandText

@@ -1,11 +1,11 @@
 #include "server/GroupStatement.h"
 
 #include "platform/Exceptions.h"
+#include "server/CommandText.h"
 #include "server/Schema.h"
 #include "server/ServerSql.h"
 #include "server/Sessions.h"
 
-#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <vector>
@@ -62,25 +62,11 @@ std::vector<Token> lex(const QString &s)
         if (c == QLatin1Char('\'')) {
             const bool escapes = !out.empty() && out.back().kind == Token::Word && out.back().end == i &&
                                  out.back().word == QLatin1String("E");
-            ++i;
-            for (;;) {
-                if (i >= n)
-                    unterminated();
-                if (escapes && s.at(i) == QLatin1Char('\\')) {
-                    i += 2;
-                    continue;
-                }
-                if (s.at(i) == QLatin1Char('\'')) {
-                    if (i + 1 < n && s.at(i + 1) == QLatin1Char('\'')) {
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++i;
-            }
+            const qsizetype e = CommandText::quotedTextEnd(s, i, escapes);
+            if (e < 0)
+                unterminated();
             t.kind = Token::Text;
-            t.end = ++i;
+            t.end = i = e;
         } else if (c == QLatin1Char('"')) {
             const qsizetype e = s.indexOf(QLatin1Char('"'), i + 1);
             if (e < 0)
@@ -88,15 +74,14 @@ std::vector<Token> lex(const QString &s)
             t.kind = Token::Name;
             t.end = i = e + 1;
         } else if (c == QLatin1Char('$') && (i == 0 || !isIdentChar(s.at(i - 1)))) {
-            static const QRegularExpression tag(QStringLiteral("\\G\\$([A-Za-z_][A-Za-z0-9_]*)?\\$"));
-            const QRegularExpressionMatch m = tag.match(s, i);
-            if (!m.hasMatch())
+            const QString tag = CommandText::dollarQuoteAt(s, i);
+            if (tag.isEmpty())
                 refuse(QStringLiteral("La sentencia tiene un signo $ fuera de lugar."));
-            const qsizetype e = s.indexOf(m.captured(0), i + m.capturedLength());
+            const qsizetype e = s.indexOf(tag, i + tag.size());
             if (e < 0)
                 unterminated();
             t.kind = Token::Text;
-            t.end = i = e + m.capturedLength();
+            t.end = i = e + tag.size();
         } else if (isIdentChar(c)) {
             while (i < n && isIdentChar(s.at(i)))
                 ++i;

@@ -24,16 +24,6 @@ struct ResultDeleter {
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
-PGconn *connectionOf(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    // Qt names the handle's type by the structure behind libpq's typedef.
-    if (!handle.isValid() ||
-        (std::strcmp(handle.typeName(), "PGconn*") != 0 && std::strcmp(handle.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn *const *>(handle.constData());
-}
-
 PGconn *requireConnection(const QSqlDatabase &db)
 {
     PGconn *c = connectionOf(db);
@@ -530,6 +520,16 @@ QString searchPath(QSqlDatabase &db)
     if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK)
         throw EDatabaseError(connectionError(c));
     return QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
+}
+
+pg_conn *connectionOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    // Qt names the handle's type by the structure behind libpq's typedef.
+    if (!handle.isValid() ||
+        (std::strcmp(handle.typeName(), "PGconn*") != 0 && std::strcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
 }
 
 } // namespace PgClientSql

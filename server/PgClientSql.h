@@ -21,10 +21,15 @@
 #include <QVariantList>
 #include <vector>
 
+struct pg_conn; // libpq's PGconn
+
 namespace PgClientSql {
 
 // Whether the connection is PostgreSQL's, reachable through libpq.
 bool available(const QSqlDatabase &db);
+// libpq's connection behind a connection of Qt's PostgreSQL driver; null for
+// any other driver or a connection that was never opened.
+pg_conn *connectionOf(const QSqlDatabase &db);
 
 struct Request {
     QString sql;              // named parameters (":NAME") as the client writes them

@@ -1,10 +1,10 @@
 #include "server/PgPrivileges.h"
 
 #include "platform/Exceptions.h"
+#include "server/PgClientSql.h"
 #include "server/Schema.h"
 
 #include <QRegularExpression>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cstring>
@@ -41,15 +41,6 @@ QSqlQuery exec(QSqlDatabase &db, const QString &sql, const QVariantList &values 
     if (!q.exec())
         throw EDatabaseError(QStringLiteral("%1\n%2").arg(q.lastError().text(), sql));
     return q;
-}
-
-PGconn *connectionOf(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() ||
-        (std::strcmp(handle.typeName(), "PGconn*") != 0 && std::strcmp(handle.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn *const *>(handle.constData());
 }
 
 template <typename F>
@@ -178,7 +169,7 @@ void setUp(QSqlDatabase &owner, const QString &schema, const QString &sessionRol
 
 void setSessionPassword(QSqlDatabase &owner, const QString &sessionRole, const QString &password)
 {
-    PGconn *c = connectionOf(owner);
+    PGconn *c = PgClientSql::connectionOf(owner);
     if (!c)
         throw EDatabaseError(QStringLiteral("The owner's connection is not PostgreSQL's"));
     const QByteArray role = requirePlain(sessionRole).toUtf8();
@@ -218,7 +209,7 @@ void endSession(QSqlDatabase &owner, int pid)
 
 int backendPid(const QSqlDatabase &db)
 {
-    PGconn *c = connectionOf(db);
+    PGconn *c = PgClientSql::connectionOf(db);
     return c ? PQbackendPID(c) : 0;
 }
 

@@ -1,6 +1,7 @@
 #include "server/PgSessionConnection.h"
 
 #include "platform/Exceptions.h"
+#include "server/PgClientSql.h"
 #include "server/PgPrivileges.h"
 
 #include <QAtomicInt>
@@ -9,10 +10,8 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QRegularExpression>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <cstring>
 #include <libpq-fe.h>
 #include <sodium.h>
 
@@ -24,15 +23,6 @@ namespace {
 QMutex gMutex;
 QHash<QString, QString> gPasswords; // session role -> the password this process gave it
 QSet<QString> gUnavailable;         // roles the owner could not set up: sessions run as the owner
-
-PGconn *connectionOf(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() ||
-        (std::strcmp(handle.typeName(), "PGconn*") != 0 && std::strcmp(handle.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn *const *>(handle.constData());
-}
 
 QString scalar(QSqlDatabase &db, const QString &sql)
 {
@@ -91,7 +81,7 @@ bool prepareRole(QSqlDatabase &owner, const QString &schema, const QString &role
 QSqlDatabase connectAs(QSqlDatabase &owner, const QString &role, const QString &password)
 {
     static QAtomicInt counter;
-    PGconn *c = connectionOf(owner);
+    PGconn *c = PgClientSql::connectionOf(owner);
     QSqlDatabase db = QSqlDatabase::addDatabase(
         QStringLiteral("QPSQL"), QStringLiteral("zelta-pg-session-%1").arg(counter.fetchAndAddRelaxed(1) + 1));
     if (const char *host = PQhost(c); host && *host)
@@ -125,7 +115,7 @@ QString roleFor(const QString &database, const QString &schema)
 
 QSqlDatabase open(QSqlDatabase &owner, int statementTimeoutMs)
 {
-    if (!connectionOf(owner))
+    if (!PgClientSql::connectionOf(owner))
         return QSqlDatabase();
     const QString schema = scalar(owner, QStringLiteral("SELECT current_schema()"));
     const QString role = roleFor(scalar(owner, QStringLiteral("SELECT current_database()")), schema);

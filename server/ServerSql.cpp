@@ -58,26 +58,11 @@ Scan scan(const QString &s)
         }
         out.lastSignificant = i;
         if (c == QLatin1Char('\'')) {
-            const bool escapes = i > 0 && (s.at(i - 1) == QLatin1Char('E') || s.at(i - 1) == QLatin1Char('e')) &&
-                                 (i < 2 || !isIdentChar(s.at(i - 2)));
-            ++i;
-            for (;;) {
-                if (i >= n)
-                    unterminated("quoted text");
-                if (escapes && s.at(i) == QLatin1Char('\\')) {
-                    i += 2;
-                    continue;
-                }
-                if (s.at(i) == QLatin1Char('\'')) {
-                    if (i + 1 < n && s.at(i + 1) == QLatin1Char('\'')) {
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++i;
-            }
-            out.lastSignificant = i++;
+            const int end = int(CommandText::quotedTextEnd(s, i, CommandText::opensEscapedText(s, i)));
+            if (end < 0)
+                unterminated("quoted text");
+            out.lastSignificant = end - 1;
+            i = end;
             continue;
         }
         if (c == QLatin1Char('"')) {
@@ -89,13 +74,12 @@ Scan scan(const QString &s)
             continue;
         }
         if (c == QLatin1Char('$') && (i == 0 || !isIdentChar(s.at(i - 1)))) {
-            static const QRegularExpression tag(QStringLiteral("\\G\\$([A-Za-z_][A-Za-z0-9_]*)?\\$"));
-            const auto m = tag.match(s, i);
-            if (m.hasMatch()) {
-                const int end = int(s.indexOf(m.captured(0), i + m.capturedLength()));
+            const QString tag = CommandText::dollarQuoteAt(s, i);
+            if (!tag.isEmpty()) {
+                const int end = int(s.indexOf(tag, i + tag.size()));
                 if (end < 0)
                     unterminated("dollar-quoted text");
-                i = end + int(m.capturedLength());
+                i = end + int(tag.size());
                 out.lastSignificant = i - 1;
                 continue;
             }

@@ -4,9 +4,9 @@
 // engine: tst_masterform_helpcolours.cpp on the embedded demo database,
 // tst_pg_masterform_helpcolours.cpp on a PostgreSQL database of its own. Nothing is opened or started on the desktop: the desktop's
 // "open" is replaced by a recorder, the calculator is a script of the test.
-#include "PgAdmin.h"
+#include "DemoDatabase.h"
+#include "ModalDriver.h"
 #include "ScriptedPrompt.h"
-#include "TempRoot.h"
 
 #include "controls/UZeltaDBgrid.h"
 #include "dialogs/UGnAcerc.h"
@@ -69,28 +69,6 @@ inline void declareUnionFields(SClientDataSet &ds)
     ds.AddField(QStringLiteral("CIU_SIND"), TFieldType::ftString, 50).SetDisplayLabel(QStringLiteral("Ciudad"));
 }
 
-// Runs `drive` on the next modal dialog of class T once its loop runs.
-template <class T>
-void whenModal(std::function<void(T &)> drive)
-{
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [tries, poll, drive] {
-        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            drive(*dialog);
-            if (dialog->isVisible()) {
-                QTest::qFail("the dialog is still open after the test drove it", __FILE__, __LINE__);
-                dialog->reject();
-            }
-            return;
-        }
-        if (++*tries > 300)
-            return;
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
-
 // Replaces the desktop's "open" for the life of the object, recording what it got.
 class RecordingOpener {
 public:
@@ -138,11 +116,10 @@ private:
     void exec(const QString &sql);
     void session();
     void start();
-    QString textos() const { return m_root->file(QStringLiteral("Version/Textos.ini")); }
+    QString textos() const { return m_demo->root().file(QStringLiteral("Version/Textos.ini")); }
 
     bool m_pg;
-    QString m_database;
-    std::unique_ptr<TempRoot> m_root;
+    std::unique_ptr<DemoDatabase> m_demo;
     QSqlDatabase m_db;
     std::unique_ptr<SClientDataSet> m_qry;
     std::unique_ptr<TestForm> m_form;
@@ -152,24 +129,17 @@ private:
 
 inline void TestMasterFormHelpColours::initTestCase()
 {
-    if (m_pg && qEnvironmentVariable("ZELTA_TEST_PG") != QLatin1String("1"))
-        QSKIP("PostgreSQL tests need ZELTA_TEST_PG=1 and the PG* variables of a running cluster");
-    m_root = std::make_unique<TempRoot>();
+    if (m_pg && !DemoDatabase::postgresReady())
+        QSKIP(DemoDatabase::kSkipMessage);
+    m_demo = std::make_unique<DemoDatabase>(m_pg, QStringLiteral("zt_helpcolours"));
     if (m_pg) {
-        m_database = QStringLiteral("zt_helpcolours_%1").arg(QCoreApplication::applicationPid());
-        RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
-        RunPgAdmin(QStringLiteral("CREATE DATABASE %1").arg(m_database));
-        const QString url = QStringLiteral("postgresql://%1@%2:%3/%4")
-                                .arg(qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGHOST"),
-                                     qEnvironmentVariable("PGPORT"), m_database);
-        m_root->write(QStringLiteral("appserver.ini"), QStringLiteral("[Database]\nUrl=%1\n").arg(url).toUtf8());
         // The first connection makes the schema and the demo data.
         LocalComponent::RegisterServerClasses();
         session();
         start();
         m_form.reset();
         m_qry.reset();
-        m_db = Database::openPostgres(url);
+        m_db = Database::openPostgres(m_demo->url());
     } else {
         m_db = Database::openEmbedded();
         LocalComponent::RegisterServerClasses();
@@ -182,9 +152,7 @@ inline void TestMasterFormHelpColours::cleanupTestCase()
 {
     if (m_db.isOpen())
         Database::close(m_db);
-    m_root.reset();
-    if (!m_database.isEmpty())
-        RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
+    m_demo.reset();
 }
 
 inline void TestMasterFormHelpColours::exec(const QString &sql)
@@ -197,8 +165,8 @@ inline void TestMasterFormHelpColours::init()
 {
     exec(QStringLiteral("UPDATE GN_PROGR SET RTF_HELP = 'Bienestar/Sindicatos.html'"));
     for (const char *f : {"Version/Textos.ini", "Version/help.ini", "zdblocal/errayuda.html"})
-        QFile::remove(m_root->file(QLatin1String(f)));
-    QDir(m_root->file(QStringLiteral("Ayuda"))).removeRecursively();
+        QFile::remove(m_demo->root().file(QLatin1String(f)));
+    QDir(m_demo->root().file(QStringLiteral("Ayuda"))).removeRecursively();
     m_errores.clear();
     session();
 }
@@ -284,22 +252,22 @@ inline void TestMasterFormHelpColours::helpOpensTheScreensDocument()
     QFETCH(bool, paginaError);
     start();
     if (!helpIni.isEmpty())
-        m_root->write(QStringLiteral("Version/help.ini"), helpIni.toUtf8());
+        m_demo->root().write(QStringLiteral("Version/help.ini"), helpIni.toUtf8());
     if (!sql.isEmpty())
         exec(sql);
     if (!documento.isEmpty())
-        m_root->write(documento, "<html>ayuda</html>");
+        m_demo->root().write(documento, "<html>ayuda</html>");
     // A page left by an earlier request is replaced.
-    m_root->write(QStringLiteral("zdblocal/errayuda.html"), "anterior");
+    m_demo->root().write(QStringLiteral("zdblocal/errayuda.html"), "anterior");
     gStCodModulo = modulo;
 
     ScopedScriptedPrompt prompt;   // no message at all
     RecordingOpener opener;
     m_form->Ayuda1->trigger();
-    abierto.replace(QStringLiteral("<root>"), m_root->path());
+    abierto.replace(QStringLiteral("<root>"), m_demo->root().path());
     QCOMPARE(opener.opened, abierto.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(abierto)});
-    QCOMPARE(m_root->read(QStringLiteral("zdblocal/errayuda.html")),
-             paginaError ? HelpDocument::PaginaError() : QByteArray("anterior"));
+    QCOMPARE(m_demo->root().read(QStringLiteral("zdblocal/errayuda.html")),
+                    paginaError ? HelpDocument::PaginaError() : QByteArray("anterior"));
     QVERIFY(!m_form->CdsTemporal.Active());
 }
 
@@ -439,7 +407,7 @@ inline void TestMasterFormHelpColours::colourCommands()
     QFETCH(uint, foco);
     QFETCH(QString, grilla);
     // The settings file already holds other settings; they stay.
-    m_root->write(QStringLiteral("Version/Textos.ini"), "[CORREO]\nServidor=smtp.empresa.co\n");
+    m_demo->root().write(QStringLiteral("Version/Textos.ini"), "[CORREO]\nServidor=smtp.empresa.co\n");
     start();
     QVERIFY(!gBoColoresModificados);
 

@@ -1,17 +1,16 @@
 // The unions screen's Excel export through the shared library loaded the
 // host's way: the toolbar button, the field chooser, Qt's save dialog, the
 // workbook written and handed to the desktop, read back with openpyxl.
+#include "ScreenLibrary.h"
 #include "TempRoot.h"
 #include "WorkbookReader.h"
 
-#include "module/VOdOvidu.h"
 #include "server/DemoData.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
-#include <QLibrary>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -63,16 +62,12 @@ void TestModuleExcelExport::unionsToAWorkbook()
     TempRoot root;
     UrlRecorder desktop;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "abrir");
-    QLibrary lib(QCoreApplication::applicationDirPath() + QStringLiteral("/libDArOzoru.so"));
-    QVERIFY2(lib.load(), qPrintable(lib.errorString()));
-    auto loadW = reinterpret_cast<ZOpLoadDllWFn>(lib.resolve("ZOpLoadDllW"));
-    QVERIFY(loadW);
+    ScreenLibrary screen;
     // Opened on the demo union, as a link from another screen does.
-    const std::u16string clave = DemoData::demoPassword().toStdU16String();
-    const std::u16string condicion = QStringLiteral("AND|RMT_SIND = %1").arg(DemoData::kUnion).toStdU16String();
-    const ZOpWindowHandle window = loadW(0, u"LOCAL", u"host-login", u"srv-app", u"ADMIN", clave.c_str(),
-                                         u"1DSSSSSSSSS", condicion.c_str(), u"5.2.1;2015-01-31");
-    QVERIFY2(window != 0, qPrintable(qApp->property(ZOP_LAST_ERROR_PROPERTY).toString()));
+    const ZOpWindowHandle window = screen.start(DemoData::demoPassword(),
+                                                QStringLiteral("AND|RMT_SIND = %1").arg(DemoData::kUnion),
+                                                QStringLiteral("5.2.1;2015-01-31"));
+    QVERIFY2(window != 0, qPrintable(screen.error()));
     QWidget *form = QWidget::find(WId(window));
     QVERIFY(form);
 
@@ -121,7 +116,7 @@ void TestModuleExcelExport::unionsToAWorkbook()
         QVERIFY(QFile::copy(archivo, copia + QStringLiteral("/sindicatos.xlsx")));
     }
 
-    reinterpret_cast<ZOpUnLoadDllFn>(lib.resolve("ZOpUnLoadDll"))();
+    screen.unload();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 

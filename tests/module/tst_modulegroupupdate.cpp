@@ -5,8 +5,9 @@
 // driven through their widgets, found by their names. What reached the
 // database is read back with plain SQL.
 
+#include "ModalDriver.h"
+#include "ScreenLibrary.h"
 #include "TempRoot.h"
-#include "module/VOdOvidu.h"
 #include "server/Database.h"
 #include "server/DemoData.h"
 #include "server/ServerSql.h"
@@ -14,7 +15,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QLibrary>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -29,24 +29,6 @@
 #include <memory>
 
 namespace {
-
-// Runs `drive` on the first widget `find` gives, once its own event loop runs.
-void whenShown(std::function<QWidget *()> find, std::function<void(QWidget *)> drive, bool *found)
-{
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *found = false;
-    *poll = [=] {
-        if (QWidget *w = find()) {
-            *found = true;
-            drive(w);
-            return;
-        }
-        if (++*tries < 300)
-            QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
 
 QWidget *modalNamed(const char *name)
 {
@@ -77,7 +59,7 @@ private:
     }
 
     std::unique_ptr<TempRoot> m_root;
-    QLibrary m_lib;
+    ScreenLibrary m_screen;
     QWidget *m_form = nullptr;
     QSqlDatabase m_db;
 };
@@ -87,14 +69,8 @@ void TestModuleGroupUpdate::initTestCase()
     m_root = std::make_unique<TempRoot>();
     m_root->write(QStringLiteral("Consultas/TFrmBpSindi/Ciudad Florencia.zqb"),
                   "[SQL]\nCIU_SIND=Florencia\nFEC_CONS=yyyy-mm-dd\n[ORDER]\n0=RMT_SIND - DESC\n");
-    m_lib.setFileName(QCoreApplication::applicationDirPath() + QStringLiteral("/libDArOzoru.so"));
-    QVERIFY2(m_lib.load(), qPrintable(m_lib.errorString()));
-    auto load = reinterpret_cast<ZOpLoadDllWFn>(m_lib.resolve("ZOpLoadDllW"));
-    QVERIFY(load);
-    const std::u16string clave = DemoData::demoPassword().toStdU16String();
-    const ZOpWindowHandle handle = load(0, u"LOCAL", u"host-login", u"srv-app", u"ADMIN", clave.c_str(),
-                                        u"1DSSSSSSSSS", u"", u"1.0;2024-01-31");
-    QVERIFY2(handle != 0, qPrintable(qApp->property(ZOP_LAST_ERROR_PROPERTY).toString()));
+    const ZOpWindowHandle handle = m_screen.start(DemoData::demoPassword());
+    QVERIFY2(handle != 0, qPrintable(m_screen.error()));
     m_form = QWidget::find(WId(handle));
     QVERIFY(m_form);
     m_form->resize(1150, 720);
@@ -113,10 +89,7 @@ void TestModuleGroupUpdate::initTestCase()
 
 void TestModuleGroupUpdate::cleanupTestCase()
 {
-    if (m_lib.isLoaded()) {
-        if (auto unload = reinterpret_cast<ZOpUnLoadDllFn>(m_lib.resolve("ZOpUnLoadDll")))
-            unload();
-    }
+    m_screen.unload();
     if (m_db.isOpen())
         Database::close(m_db);
     m_root.reset();

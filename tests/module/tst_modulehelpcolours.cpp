@@ -3,10 +3,11 @@
 // (by file, entries resolved by name): the library carries its own copy of
 // every layer, so the test reaches the screen only through its widgets, Qt's
 // own dialogs and the desktop's URL handlers, as a user and a desktop would.
+#include "ModalDriver.h"
+#include "ScreenLibrary.h"
 #include "TempRoot.h"
 
 #include "framework/HelpDocument.h"
-#include "module/VOdOvidu.h"
 #include "platform/IniFiles.h"
 #include "server/DemoData.h"
 
@@ -16,7 +17,6 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QLabel>
-#include <QLibrary>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -38,30 +38,6 @@ public:
 public slots:
     void abrir(const QUrl &url) { opened << url; }
 };
-
-// Runs `drive` on the next modal dialog of class T (one of Qt's own, or found
-// by object name) once its loop runs.
-template <class T>
-void whenModal(std::function<void(T &)> drive, const QString &name = QString())
-{
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [tries, poll, drive, name] {
-        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (dialog && (name.isEmpty() || dialog->objectName() == name)) {
-            drive(*dialog);
-            if (dialog->isVisible()) {
-                QTest::qFail("the dialog is still open after the test drove it", __FILE__, __LINE__);
-                dialog->reject();
-            }
-            return;
-        }
-        if (++*tries > 300)
-            return;
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
 
 QString text(const QWidget &parent, const char *name)
 {
@@ -86,27 +62,20 @@ private:
     void sql(const QString &statement);
 
     std::unique_ptr<TempRoot> m_root;
-    QLibrary m_lib;
+    ScreenLibrary m_screen;
     QPointer<QWidget> m_form;
     UrlRecorder m_desktop;
-    bool m_loaded = false;
 };
 
 void TestModuleHelpColours::initTestCase()
 {
     m_root = std::make_unique<TempRoot>();
-    m_lib.setFileName(QCoreApplication::applicationDirPath() + QStringLiteral("/libDArOzoru.so"));
-    QVERIFY2(m_lib.load(), qPrintable(m_lib.errorString()));
     for (const char *scheme : {"file", "smb"})
         QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_desktop, "abrir");
 
-    auto loadW = reinterpret_cast<ZOpLoadDllWFn>(m_lib.resolve("ZOpLoadDllW"));
-    QVERIFY(loadW);
-    const std::u16string clave = DemoData::demoPassword().toStdU16String();
-    const ZOpWindowHandle window = loadW(0, u"LOCAL", u"host-login", u"srv-app", u"ADMIN", clave.c_str(),
-                                         u"1DSSSSSSSSS", u"", u"5.2.1;2015-01-31");
-    QVERIFY2(window != 0, qPrintable(qApp->property(ZOP_LAST_ERROR_PROPERTY).toString()));
-    m_loaded = true;
+    const ZOpWindowHandle window =
+        m_screen.start(DemoData::demoPassword(), QString(), QStringLiteral("5.2.1;2015-01-31"));
+    QVERIFY2(window != 0, qPrintable(m_screen.error()));
     m_form = QWidget::find(WId(window));
     QVERIFY(m_form);
     QVERIFY(m_form->isVisible());
@@ -114,8 +83,7 @@ void TestModuleHelpColours::initTestCase()
 
 void TestModuleHelpColours::cleanupTestCase()
 {
-    if (m_loaded)
-        reinterpret_cast<ZOpUnLoadDllFn>(m_lib.resolve("ZOpUnLoadDll"))();
+    m_screen.unload();
     for (const char *scheme : {"file", "smb"})
         QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
 }
@@ -216,8 +184,7 @@ void TestModuleHelpColours::gridColoursAreSavedWhenTheHostUnloads()
         question = box.text();
         box.button(QMessageBox::Yes)->click();
     });
-    reinterpret_cast<ZOpUnLoadDllFn>(m_lib.resolve("ZOpUnLoadDll"))();
-    m_loaded = false;
+    m_screen.unload();
     QCOMPARE(question, QStringLiteral("Desea Guardar La Nueva Configuración de Colores de La Grilla"));
     QVERIFY(!m_form);
     const TIniFile ini(m_root->file(QStringLiteral("Version/Textos.ini")));

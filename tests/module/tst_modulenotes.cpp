@@ -2,15 +2,14 @@
 // library loaded by file with its own copy of every layer, the screen
 // started on the demo database, the buttons clicked and the notes dialog
 // read through Qt's own classes only.
+#include "ScreenLibrary.h"
 #include "TempRoot.h"
 
-#include "module/VOdOvidu.h"
 #include "server/DemoData.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDialog>
-#include <QLibrary>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -18,7 +17,7 @@
 
 class TestModuleNotes : public QObject {
     Q_OBJECT
-    QLibrary m_lib;
+    ScreenLibrary m_library;
     std::unique_ptr<TempRoot> m_root;
     QWidget *m_screen = nullptr;
 
@@ -47,14 +46,8 @@ private slots:
     void initTestCase()
     {
         m_root = std::make_unique<TempRoot>();
-        m_lib.setFileName(QCoreApplication::applicationDirPath() + QStringLiteral("/libDArOzoru.so"));
-        QVERIFY2(m_lib.load(), qPrintable(m_lib.errorString()));
-        auto loadW = reinterpret_cast<ZOpLoadDllWFn>(m_lib.resolve("ZOpLoadDllW"));
-        QVERIFY(loadW);
-        const std::u16string clave = DemoData::demoPassword().toStdU16String();
-        const ZOpWindowHandle window = loadW(0, u"LOCAL", u"host-login", u"srv-app", u"ADMIN", clave.c_str(),
-                                             u"1DSSSSSSSSS", u"", u"1.0;2024-01-31");
-        QVERIFY2(window != 0, qPrintable(qApp->property(ZOP_LAST_ERROR_PROPERTY).toString()));
+        const ZOpWindowHandle window = m_library.start(DemoData::demoPassword());
+        QVERIFY2(window != 0, qPrintable(m_library.error()));
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->objectName() == QLatin1String("FrmBpSindi"))
                 m_screen = w;
@@ -63,8 +56,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        if (auto unload = reinterpret_cast<ZOpUnLoadDllFn>(m_lib.resolve("ZOpUnLoadDll")))
-            unload();
+        m_library.unload();
         m_root.reset();
     }
 

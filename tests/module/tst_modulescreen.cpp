@@ -5,8 +5,9 @@
 // (only Qt's own classes are shared with the library). What the screen wrote
 // is read back with plain SQL.
 
+#include "ModalDriver.h"
+#include "ScreenLibrary.h"
 #include "TempRoot.h"
-#include "module/VOdOvidu.h"
 #include "server/Database.h"
 #include "server/DemoData.h"
 #include "server/ServerSql.h"
@@ -17,7 +18,6 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLibrary>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -34,25 +34,6 @@
 #include <memory>
 
 namespace {
-
-// Runs `drive` on the next popup menu or modal dialog, once its own event
-// loop runs; `found` tells whether it came.
-void whenShown(std::function<QWidget *()> find, std::function<void(QWidget *)> drive, bool *found)
-{
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *found = false;
-    *poll = [=] {
-        if (QWidget *w = find()) {
-            *found = true;
-            drive(w);
-            return;
-        }
-        if (++*tries < 300)
-            QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
 
 QWidget *activePopup()
 {
@@ -151,7 +132,7 @@ private:
     QTimer m_watchdog;
     bool m_expecting = false;
     QStringList m_unexpected;
-    QLibrary m_lib;
+    ScreenLibrary m_screen;
     QWidget *m_form = nullptr;
     QSqlDatabase m_db;
 };
@@ -173,14 +154,8 @@ void TestModuleScreen::initTestCase()
     m_root = std::make_unique<TempRoot>();
     m_root->write(QStringLiteral("Consultas/TFrmBpSindi/Ciudad Cali.zqb"),
                   "[SQL]\nCIU_SIND=Cali\nFEC_CONS=yyyy-mm-dd\n[ORDER]\n0=RMT_SIND - DESC\n");
-    m_lib.setFileName(QCoreApplication::applicationDirPath() + QStringLiteral("/libDArOzoru.so"));
-    QVERIFY2(m_lib.load(), qPrintable(m_lib.errorString()));
-    auto load = reinterpret_cast<ZOpLoadDllWFn>(m_lib.resolve("ZOpLoadDllW"));
-    QVERIFY(load);
-    const std::u16string clave = DemoData::demoPassword().toStdU16String();
-    const ZOpWindowHandle handle = load(0, u"LOCAL", u"host-login", u"srv-app", u"ADMIN", clave.c_str(),
-                                        u"1DSSSSSSSSS", u"", u"1.0;2024-01-31");
-    QVERIFY2(handle != 0, qPrintable(qApp->property(ZOP_LAST_ERROR_PROPERTY).toString()));
+    const ZOpWindowHandle handle = m_screen.start(DemoData::demoPassword());
+    QVERIFY2(handle != 0, qPrintable(m_screen.error()));
     m_form = QWidget::find(WId(handle));
     QVERIFY(m_form);
     QCOMPARE(m_form->objectName(), QStringLiteral("FrmBpSindi"));
@@ -201,10 +176,7 @@ void TestModuleScreen::initTestCase()
 
 void TestModuleScreen::cleanupTestCase()
 {
-    if (m_lib.isLoaded()) {
-        if (auto unload = reinterpret_cast<ZOpUnLoadDllFn>(m_lib.resolve("ZOpUnLoadDll")))
-            unload();
-    }
+    m_screen.unload();
     if (m_db.isOpen())
         Database::close(m_db);
     m_root.reset();

@@ -67,8 +67,8 @@ private:
 private slots:
     void initTestCase()
     {
-        if (fx.pg && qEnvironmentVariable("ZELTA_TEST_PG") != QLatin1String("1"))
-            QSKIP("PostgreSQL tests need ZELTA_TEST_PG=1 and the PG* variables of a running cluster");
+        if (fx.pg && !DemoDatabase::postgresReady())
+            QSKIP(DemoDatabase::kSkipMessage);
         QVERIFY(fx.start());
         // Besides the demo's notes (1: ADMIN's generic screen note; 2: ADMIN's
         // own note of union 1, with OPERADOR as alternate user).
@@ -386,8 +386,8 @@ private slots:
             abiertos << u;
             return true;
         });
-        const QString archivo = fx.root->file(QStringLiteral("docs/acta asamblea.txt"));
-        fx.root->write(QStringLiteral("docs/acta asamblea.txt"), "acta");
+        const QString archivo = fx.demo->root().file(QStringLiteral("docs/acta asamblea.txt"));
+        fx.demo->root().write(QStringLiteral("docs/acta asamblea.txt"), "acta");
         fx.nota(QStringLiteral("FrmArchivos"), 1, QStringLiteral("ADMIN"), QStringLiteral("U"), QVariant(), QVariant());
         TFrmNotas f;
         NotesFixture::alMostrar(f, [&] {
@@ -498,7 +498,7 @@ private slots:
     // files taken away, so that the next print is the only one there).
     QStringList impresos(const QString &forma)
     {
-        const QDir carpeta(fx.root->file(QStringLiteral("zdblocal/Notas")));
+        const QDir carpeta(fx.demo->root().file(QStringLiteral("zdblocal/Notas")));
         QStringList textos;
         for (const QString &pdf : carpeta.entryList({QStringLiteral("notas-%1-*.pdf").arg(forma)}, QDir::Files)) {
             const QString ruta = carpeta.filePath(pdf);

@@ -4,9 +4,9 @@
 // back and prepare rows, and a way to drive the notes form while its modal
 // loop runs.
 
-#include "PgAdmin.h"
+#include "DemoDatabase.h"
+#include "DemoLogin.h"
 #include "ScriptedPrompt.h"
-#include "TempRoot.h"
 
 #include "data/USDCOMConnection.h"
 #include "notes/UNotas.h"
@@ -28,46 +28,32 @@
 
 class NotesFixture {
 public:
-    std::unique_ptr<TempRoot> root;
+    std::unique_ptr<DemoDatabase> demo;
     std::unique_ptr<SDCOMConnection> conn;
     QSqlDatabase db;
     // On PostgreSQL: a database of its own on the test cluster.
     bool pg = false;
-    QString database;
 
     Engine engine() const { return pg ? Engine::Postgres : Engine::Sqlite; }
     QVariant fecha(const QDateTime &t) const { return SqlDialect::toDb(t, ColType::DateTime, engine()); }
 
     bool start()
     {
-        root = std::make_unique<TempRoot>();
-        QString url;
-        if (pg) {
-            database = QStringLiteral("zt_notas_%1").arg(QCoreApplication::applicationPid());
-            RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
-            RunPgAdmin(QStringLiteral("CREATE DATABASE %1").arg(database));
-            url = QStringLiteral("postgresql://%1@%2:%3/%4")
-                      .arg(qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGHOST"),
-                           qEnvironmentVariable("PGPORT"), database);
-            root->write(QStringLiteral("appserver.ini"), QStringLiteral("[Database]\nUrl=%1\n").arg(url).toUtf8());
-        }
+        demo = std::make_unique<DemoDatabase>(pg, QStringLiteral("zt_notas"));
         LocalComponent::RegisterServerClasses();
         conn = std::make_unique<SDCOMConnection>();
         conn->SetComputerName(QString());
         conn->SetServerGUID(QString::fromLatin1(LocalComponent::kClassId));
         conn->SetServerName(QString::fromLatin1(LocalComponent::kProgId));
         conn->Open();
-        VariantArray request{QStringLiteral("login"), QStringLiteral("ADMIN"), DemoData::demoPassword(),
-                             QStringLiteral("D"), 1, QString::fromLatin1(DemoData::kModule),
-                             QStringLiteral("127.0.0.1"), QStringLiteral("LOCAL")};
-        VariantArray args{Variant(request), Variant(), Variant()};
-        if (conn->AppServer().Call(QStringLiteral("ProgramLogin"), args).toInt() != 0)
+        VariantArray answer;
+        if (DemoLogin::ProgramLogin(conn->AppServer(), answer) != 0)
             return false;
         TFormatSettings fs = FormatSettings();
-        fs.ShortDateFormat = args[1].toArray().at(13).toString();
+        fs.ShortDateFormat = answer.at(13).toString();
         SetFormatSettings(fs);
         Application().Tag = DemoData::kCompany;
-        db = pg ? Database::openPostgres(url) : Database::openEmbedded();
+        db = pg ? Database::openPostgres(demo->url()) : Database::openEmbedded();
         return db.isOpen();
     }
 
@@ -76,9 +62,7 @@ public:
         if (db.isOpen())
             Database::close(db);
         conn.reset();
-        root.reset();
-        if (!database.isEmpty())
-            RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
+        demo.reset();
     }
 
     QSqlQuery sql(const QString &text, const ServerSql::Params &params = {})

@@ -114,10 +114,10 @@ class TestAlertMail : public QObject {
     bool iniciar(Servidor &s, const QString &modo)
     {
         static int servidores = 0;
-        s.buzon = fx.root->file(QStringLiteral("buzon-%1-%2/").arg(modo).arg(++servidores));
+        s.buzon = fx.demo->root().file(QStringLiteral("buzon-%1-%2/").arg(modo).arg(++servidores));
         QDir().mkpath(s.buzon);
-        const QString script = fx.root->file(QStringLiteral("smtp.py"));
-        fx.root->write(QStringLiteral("smtp.py"), kServidorSmtp);
+        const QString script = fx.demo->root().file(QStringLiteral("smtp.py"));
+        fx.demo->root().write(QStringLiteral("smtp.py"), kServidorSmtp);
         s.proceso.setProcessChannelMode(QProcess::SeparateChannels);
         s.proceso.start(QStringLiteral("/usr/bin/python3"),
                         {script, modo, s.buzon, m_cert, m_key, kBuzon, kClave});
@@ -135,12 +135,13 @@ class TestAlertMail : public QObject {
 
     void textos(int port, bool ssl, bool tls, bool sinLogin = false)
     {
-        fx.root->write(QStringLiteral("Version/Textos.ini"),
-                       QStringLiteral("[CORREO]\nSERVIDOR=127.0.0.1\nPORT=%1\nUSEASSL=%2\nUSEAEXCHANGE=%3\nUSETLS=%4\n"
-                                      "CAFILE=%5\n")
-                           .arg(port)
-                           .arg(ssl ? "S" : "N", sinLogin ? "S" : "N", tls ? "S" : "N", m_cert)
-                           .toUtf8());
+        const QByteArray ini =
+            QStringLiteral("[CORREO]\nSERVIDOR=127.0.0.1\nPORT=%1\nUSEASSL=%2\nUSEAEXCHANGE=%3\nUSETLS=%4\n"
+                           "CAFILE=%5\n")
+                .arg(port)
+                .arg(ssl ? "S" : "N", sinLogin ? "S" : "N", tls ? "S" : "N", m_cert)
+                .toUtf8();
+        fx.demo->root().write(QStringLiteral("Version/Textos.ini"), ini);
     }
 
     static QList<QJsonObject> recibidos(const QString &buzon)
@@ -199,8 +200,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(fx.start());
-        m_cert = fx.root->file(QStringLiteral("cert.pem"));
-        m_key = fx.root->file(QStringLiteral("key.pem"));
+        m_cert = fx.demo->root().file(QStringLiteral("cert.pem"));
+        m_key = fx.demo->root().file(QStringLiteral("key.pem"));
         QProcess openssl;
         openssl.start(QStringLiteral("openssl"),
                       {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=localhost",
@@ -210,8 +211,8 @@ private slots:
         // The sender's mailbox and its password; the recipient is OPERADOR's.
         fx.sql(QStringLiteral("UPDATE GN_USUAR SET USU_MBOX = :M, PAS_MBOX = :P WHERE COD_USUA = 'ADMIN'"),
                {{"M", kBuzon}, {"P", kClave}});
-        m_adjunto = fx.root->file(QStringLiteral("docs/acta.txt"));
-        fx.root->write(QStringLiteral("docs/acta.txt"), "Acta de la asamblea\n");
+        m_adjunto = fx.demo->root().file(QStringLiteral("docs/acta.txt"));
+        fx.demo->root().write(QStringLiteral("docs/acta.txt"), "Acta de la asamblea\n");
         fx.nota(QStringLiteral("FrmCorreo"), 1, QStringLiteral("ADMIN"), QStringLiteral("U"), QVariant(), QVariant(),
                 QStringLiteral("Renovación de la junta"));
         fx.sql(QStringLiteral("UPDATE GN_NOTAS SET USU_ALTE = 'OPERADOR', DES_NOT1 = 'Primera línea', "
@@ -219,7 +220,7 @@ private slots:
                {{"T", QStringLiteral("Texto libre\nsegunda línea")}});
         const QVariant hora = fx.fecha(QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
         for (const auto &[ruta, desc] : {std::pair{m_adjunto, QStringLiteral("Acta firmada")},
-                                         std::pair{fx.root->file(QStringLiteral("docs/perdido.pdf")),
+                                         std::pair{fx.demo->root().file(QStringLiteral("docs/perdido.pdf")),
                                                    QStringLiteral("Archivo que ya no está")}})
             fx.sql(QStringLiteral("INSERT INTO GN_NFILE (ACT_USUA, ACT_HORA, ACT_ESTA, FOR_NOTA, RMT_NOTA, RUT_FILE, "
                                   "DES_FILE) VALUES ('ADMIN', :H, 'A', 'FrmCorreo', 1, :R, :D)"),
@@ -259,7 +260,8 @@ private slots:
                                    "3: modo " + modo, "Texto: ", "Texto libre", "segunda línea", "",
                                    "Archivo: acta.txt", "Acta firmada", "Archivo: perdido.pdf",
                                    "Archivo que ya no está",
-                                   "(No se adjuntó: el archivo \"" + fx.root->file(QStringLiteral("docs/perdido.pdf"))
+                                   "(No se adjuntó: el archivo \""
+                                       + fx.demo->root().file(QStringLiteral("docs/perdido.pdf"))
                                        + "\" no existe o no se puede leer.)"};
         QCOMPARE(body.mid(0, esperado.size()), esperado);
         const QJsonArray adjuntos = m.value("attachments").toArray();
@@ -347,9 +349,9 @@ private slots:
         textos(port, false, true);
         if (caso == QLatin1String("certificado")) {
             // Verified against the system's authorities, which never signed it.
-            QString ini = QString::fromUtf8(fx.root->read(QStringLiteral("Version/Textos.ini")));
+            QString ini = QString::fromUtf8(fx.demo->root().read(QStringLiteral("Version/Textos.ini")));
             ini.replace(QRegularExpression(QStringLiteral("CAFILE=.*\n")), QString());
-            fx.root->write(QStringLiteral("Version/Textos.ini"), ini.toUtf8());
+            fx.demo->root().write(QStringLiteral("Version/Textos.ini"), ini.toUtf8());
         }
         ScopedScriptedPrompt prompt;
         prompt->expectMessage(mbOK, QStringLiteral("Imposible conectar con el servidor \"127.0.0.1\"\n"));

@@ -7,8 +7,8 @@
 
 #include "QbeDialogDriver.h"
 #include "ScriptedPrompt.h"
-#include "PgAdmin.h"
-#include "TempRoot.h"
+#include "DemoDatabase.h"
+#include "DemoLogin.h"
 #include "data/USClientDataSet.h"
 #include "data/USDCOMConnection.h"
 #include "platform/Exceptions.h"
@@ -35,9 +35,8 @@ public:
 
 private:
     bool m_pg;
-    std::unique_ptr<TempRoot> m_root;
+    std::unique_ptr<DemoDatabase> m_demo;
     std::unique_ptr<SDCOMConnection> m_connection;
-    QString m_database; // PostgreSQL: the database made for this program
 
     std::unique_ptr<SClientDataSet> dataset(const QString &sql)
     {
@@ -93,19 +92,9 @@ private:
 private slots:
     void initTestCase()
     {
-        if (m_pg && qEnvironmentVariable("ZELTA_TEST_PG") != QLatin1String("1"))
-            QSKIP("PostgreSQL tests need ZELTA_TEST_PG=1 and the PG* variables of a running cluster");
-        m_root = std::make_unique<TempRoot>();
-        if (m_pg) {
-            m_database = QStringLiteral("zt_qbe_%1").arg(QCoreApplication::applicationPid());
-            RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
-            RunPgAdmin(QStringLiteral("CREATE DATABASE %1").arg(m_database));
-            m_root->write(QStringLiteral("appserver.ini"),
-                          QStringLiteral("[Database]\nUrl=postgresql://%1@%2:%3/%4\n")
-                              .arg(qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGHOST"),
-                                   qEnvironmentVariable("PGPORT"), m_database)
-                              .toUtf8());
-        }
+        if (m_pg && !DemoDatabase::postgresReady())
+            QSKIP(DemoDatabase::kSkipMessage);
+        m_demo = std::make_unique<DemoDatabase>(m_pg, QStringLiteral("zt_qbe"));
         LocalComponent::RegisterServerClasses();
         m_connection = std::make_unique<SDCOMConnection>();
         m_connection->SetServerGUID(QString::fromLatin1(LocalComponent::kClassId));
@@ -114,19 +103,14 @@ private slots:
         IAppServer &s = m_connection->AppServer();
         VariantArray set{QStringLiteral("LOCAL"), QString()};
         s.Call(QStringLiteral("Set_Appserver"), set);
-        VariantArray request{QStringLiteral("login"), QStringLiteral("ADMIN"), DemoData::demoPassword(),
-                             QStringLiteral("D"), 1, QStringLiteral("ZAzOredo"), QStringLiteral("127.0.0.1"),
-                             QStringLiteral("LOCAL")};
-        VariantArray args{Variant(request), Variant(), Variant()};
-        QCOMPARE(s.Call(QStringLiteral("ProgramLogin"), args).toInt(), 0);
+        VariantArray answer;
+        QCOMPARE(DemoLogin::ProgramLogin(s, answer), 0);
     }
 
     void cleanupTestCase()
     {
         m_connection.reset();
-        m_root.reset();
-        if (!m_database.isEmpty())
-            RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
+        m_demo.reset();
     }
 
     void firstOpeningIsEmptyAndOffersTheFields()

@@ -4,8 +4,8 @@
 // tst_appserver_local.cpp runs it on the default embedded database,
 // tst_pg_appserver_local.cpp with the settings pointing at PostgreSQL.
 
-#include "PgAdmin.h"
-#include "TempRoot.h"
+#include "DemoDatabase.h"
+#include "DemoLogin.h"
 #include "data/DBClient.h"
 #include "data/USDCOMConnection.h"
 #include "platform/Registry.h"
@@ -27,8 +27,7 @@ public:
 
 private:
     bool m_pg;
-    std::unique_ptr<TempRoot> m_root;
-    QString m_database;  // PostgreSQL: the database made for this program
+    std::unique_ptr<DemoDatabase> m_demo;
 
     static void connectLocal(SDCOMConnection &c)
     {
@@ -43,41 +42,24 @@ private:
 
     static int login(IAppServer &s, VariantArray &answer)
     {
-        VariantArray request{QStringLiteral("login"), QStringLiteral("ADMIN"), DemoData::demoPassword(),
-                             QStringLiteral("D"), 1, QStringLiteral("ZAzOredo"), QStringLiteral("127.0.0.1"),
-                             QStringLiteral("LOCAL")};
         VariantArray set{QStringLiteral("LOCAL"), QString()};
         s.Call(QStringLiteral("Set_Appserver"), set);
-        VariantArray args{Variant(request), Variant(), Variant()};
-        const int status = s.Call(QStringLiteral("ProgramLogin"), args).toInt();
-        answer = args[1].toArray();
-        return status;
+        return DemoLogin::ProgramLogin(s, answer);
     }
 
 private slots:
     void initTestCase()
     {
-        if (m_pg && qEnvironmentVariable("ZELTA_TEST_PG") != QLatin1String("1"))
-            QSKIP("PostgreSQL tests need ZELTA_TEST_PG=1 and the PG* variables of a running cluster");
-        m_root = std::make_unique<TempRoot>();
-        if (m_pg) {
-            m_database = QStringLiteral("zt_local_%1").arg(QCoreApplication::applicationPid());
-            RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
-            RunPgAdmin(QStringLiteral("CREATE DATABASE %1").arg(m_database));
-            m_root->write(QStringLiteral("appserver.ini"),
-                          QStringLiteral("[Database]\nUrl=postgresql://%1@%2:%3/%4\n[Limits]\nStatementTimeoutMs=5000\n")
-                              .arg(qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGHOST"),
-                                   qEnvironmentVariable("PGPORT"), m_database)
-                              .toUtf8());
-        }
+        if (m_pg && !DemoDatabase::postgresReady())
+            QSKIP(DemoDatabase::kSkipMessage);
+        m_demo = std::make_unique<DemoDatabase>(m_pg, QStringLiteral("zt_local"),
+                                                QStringLiteral("[Limits]\nStatementTimeoutMs=5000\n"));
         LocalComponent::RegisterServerClasses();
     }
 
     void cleanupTestCase()
     {
-        m_root.reset();
-        if (!m_database.isEmpty())
-            RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
+        m_demo.reset();
     }
 
     void bothClassesAreRegistered()
@@ -98,12 +80,12 @@ private slots:
         connectLocal(c);
         QVERIFY(c.Connected());
         // The embedded file is created, with the demo data, on first use.
-        QCOMPARE(QFile::exists(m_root->path() + QStringLiteral("/zdblocal/zelta.db")), !m_pg);
+        QCOMPARE(QFile::exists(m_demo->root().path() + QStringLiteral("/zdblocal/zelta.db")), !m_pg);
         VariantArray answer;
         QCOMPARE(login(c.AppServer(), answer), 0);
         QCOMPARE(answer[0].toString(), m_pg ? QStringLiteral("PG") : QStringLiteral("SQLITE"));
         if (m_pg)
-            QCOMPARE(answer[1].toString(), m_database);
+            QCOMPARE(answer[1].toString(), m_demo->database());
         else
             QCOMPARE(answer[1].toString(), QStringLiteral("zelta.db"));
 
@@ -139,8 +121,8 @@ private slots:
     // A database that cannot be opened is a connection error naming the connection.
     void unreachableDatabaseIsAConnectionError()
     {
-        m_root->write(QStringLiteral("appserver.ini"),
-                      QByteArray("[Database]\nUrl=postgresql://nobody@127.0.0.1:1/nothing?connect_timeout=2\n"));
+        m_demo->root().write(QStringLiteral("appserver.ini"),
+                             QByteArray("[Database]\nUrl=postgresql://nobody@127.0.0.1:1/nothing?connect_timeout=2\n"));
         SDCOMConnection c;
         try {
             connectLocal(c);

@@ -7,8 +7,8 @@
 // call, or step by step on a dialog shown without its modal loop.
 
 #include "ScriptedPrompt.h"
-#include "PgAdmin.h"
-#include "TempRoot.h"
+#include "DemoDatabase.h"
+#include "DemoLogin.h"
 #include "controls/UZNavegador.h"
 #include "controls/UZeltaDBgrid.h"
 #include "controls/ZPField.h"
@@ -83,8 +83,7 @@ public:
 
 private:
     bool m_pg;
-    std::unique_ptr<TempRoot> m_root;
-    QString m_database;
+    std::unique_ptr<DemoDatabase> m_demo;
     std::unique_ptr<SDCOMConnection> m_conn;
     std::unique_ptr<TCaptura> m_captura;
     TFormatSettings m_savedSettings;
@@ -195,34 +194,21 @@ private:
 private slots:
     void initTestCase()
     {
-        if (m_pg && qEnvironmentVariable("ZELTA_TEST_PG") != QLatin1String("1"))
-            QSKIP("PostgreSQL tests need ZELTA_TEST_PG=1 and the PG* variables of a running cluster");
-        m_root = std::make_unique<TempRoot>();
-        if (m_pg) {
-            m_database = QStringLiteral("zt_captura_%1").arg(QCoreApplication::applicationPid());
-            RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
-            RunPgAdmin(QStringLiteral("CREATE DATABASE %1").arg(m_database));
-            m_root->write(QStringLiteral("appserver.ini"),
-                          QStringLiteral("[Database]\nUrl=postgresql://%1@%2:%3/%4\n")
-                              .arg(qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGHOST"),
-                                   qEnvironmentVariable("PGPORT"), m_database)
-                              .toUtf8());
-        }
+        if (m_pg && !DemoDatabase::postgresReady())
+            QSKIP(DemoDatabase::kSkipMessage);
+        m_demo = std::make_unique<DemoDatabase>(m_pg, QStringLiteral("zt_captura"));
         LocalComponent::RegisterServerClasses();
         m_conn = std::make_unique<SDCOMConnection>();
         m_conn->SetComputerName(QString());
         m_conn->SetServerGUID(QString::fromLatin1(LocalComponent::kClassId));
         m_conn->SetServerName(QString::fromLatin1(LocalComponent::kProgId));
         m_conn->Open();
-        VariantArray request{QStringLiteral("login"), QStringLiteral("ADMIN"), DemoData::demoPassword(),
-                             QStringLiteral("D"), 1, QString::fromLatin1(DemoData::kModule),
-                             QStringLiteral("127.0.0.1"), QStringLiteral("LOCAL")};
-        VariantArray args{Variant(request), Variant(), Variant()};
-        QCOMPARE(m_conn->AppServer().Call(QStringLiteral("ProgramLogin"), args).toInt(), 0);
+        VariantArray answer;
+        QCOMPARE(DemoLogin::ProgramLogin(m_conn->AppServer(), answer), 0);
         // The date format the server's engine reads, as the master form sets it.
         m_savedSettings = FormatSettings();
         TFormatSettings fs = m_savedSettings;
-        fs.ShortDateFormat = args[1].toArray().at(13).toString();
+        fs.ShortDateFormat = answer.at(13).toString();
         QVERIFY(!fs.ShortDateFormat.isEmpty());
         SetFormatSettings(fs);
         Application().Tag = DemoData::kCompany;
@@ -233,9 +219,7 @@ private slots:
         m_captura.reset();
         m_conn.reset();
         SetFormatSettings(m_savedSettings);
-        m_root.reset();
-        if (!m_database.isEmpty())
-            RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
+        m_demo.reset();
     }
 
     void init()

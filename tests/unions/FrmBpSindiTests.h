@@ -8,8 +8,8 @@
 // read back with plain SQL on a connection of the test's own.
 
 #include "ScriptedPrompt.h"
-#include "PgAdmin.h"
-#include "TempRoot.h"
+#include "DemoDatabase.h"
+#include "DemoLogin.h"
 
 #include "controls/CaptureService.h"
 #include "controls/UDateInfo.h"
@@ -134,9 +134,7 @@ public:
 
 private:
     bool m_pg;
-    std::unique_ptr<TempRoot> m_root;
-    QString m_database;
-    QString m_url;
+    std::unique_ptr<DemoDatabase> m_demo;
     QSqlDatabase m_check;
 
     // --- the database, seen by the test --------------------------------------------------
@@ -279,40 +277,22 @@ private:
 private slots:
     void initTestCase()
     {
-        if (m_pg && qEnvironmentVariable("ZELTA_TEST_PG") != QLatin1String("1"))
-            QSKIP("PostgreSQL tests need ZELTA_TEST_PG=1 and the PG* variables of a running cluster");
-        m_root = std::make_unique<TempRoot>();
-        if (m_pg) {
-            m_database = QStringLiteral("zt_frmbpsindi_%1").arg(QCoreApplication::applicationPid());
-            RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
-            RunPgAdmin(QStringLiteral("CREATE DATABASE %1").arg(m_database));
-            m_url = QStringLiteral("postgresql://%1@%2:%3/%4")
-                        .arg(qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGHOST"),
-                             qEnvironmentVariable("PGPORT"), m_database);
-            m_root->write(QStringLiteral("appserver.ini"),
-                          QStringLiteral("[Database]\nUrl=%1\n").arg(m_url).toUtf8());
-        }
+        if (m_pg && !DemoDatabase::postgresReady())
+            QSKIP(DemoDatabase::kSkipMessage);
+        m_demo = std::make_unique<DemoDatabase>(m_pg, QStringLiteral("zt_frmbpsindi"));
         qputenv("COMPUTERNAME", "EQUIPO-SINDICATOS");
         Application().clearTermination();
         ClearSessionValues();
         ResetFormatSettings();
 
-        TLoadArguments a;
-        a.host = 0;
-        a.protocolo = QStringLiteral("LOCAL");
-        a.login = QStringLiteral("host-login");
-        a.servidor = QStringLiteral("srv-app");
-        a.usuario = QStringLiteral("ADMIN");
-        a.clave = DemoData::demoPassword();
-        a.perfil = QStringLiteral("1DSSSSSSSSS");
-        a.versionFecha = QStringLiteral("1.0;2024-01-31");
+        const TLoadArguments a = DemoLogin::ScreenArguments();
         const quintptr window = Module::Load(a);
         QVERIFY(window != 0);
         QVERIFY(Module::DtmBpSindi());
         QVERIFY(qobject_cast<TFrmBpSindi *>(Module::FrmBpSindi()));
         QVERIFY(qobject_cast<TCaptura *>(Module::Captura()));
 
-        m_check = m_pg ? Database::openPostgres(m_url) : Database::openEmbedded();
+        m_check = m_pg ? Database::openPostgres(m_demo->url()) : Database::openEmbedded();
         QVERIFY(m_check.isOpen());
         form().resize(1150, 720);
         QVERIFY(QTest::qWaitForWindowExposed(&form()));
@@ -324,9 +304,7 @@ private slots:
         QVERIFY(!Module::FrmBpSindi());
         if (m_check.isOpen())
             Database::close(m_check);
-        m_root.reset();
-        if (!m_database.isEmpty())
-            RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
+        m_demo.reset();
     }
 
     void cleanup()

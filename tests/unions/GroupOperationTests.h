@@ -9,8 +9,8 @@
 // database.
 
 #include "ScriptedPrompt.h"
-#include "PgAdmin.h"
-#include "TempRoot.h"
+#include "DemoDatabase.h"
+#include "DemoLogin.h"
 
 #include "dialogs/UGnUpdate.h"
 #include "framework/NotesButton.h"
@@ -47,9 +47,7 @@ public:
 
 private:
     bool m_pg;
-    std::unique_ptr<TempRoot> m_root;
-    QString m_database;
-    QString m_url;
+    std::unique_ptr<DemoDatabase> m_demo;
     QSqlDatabase m_check;
     QStringList m_errores;   // errors that reached the application's handler
     TExceptionEvent m_handlerAnterior;
@@ -198,32 +196,16 @@ private:
 private slots:
     void initTestCase()
     {
-        if (m_pg && qEnvironmentVariable("ZELTA_TEST_PG") != QLatin1String("1"))
-            QSKIP("PostgreSQL tests need ZELTA_TEST_PG=1 and the PG* variables of a running cluster");
-        m_root = std::make_unique<TempRoot>();
-        if (m_pg) {
-            m_database = QStringLiteral("zt_groupops_%1").arg(QCoreApplication::applicationPid());
-            RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
-            RunPgAdmin(QStringLiteral("CREATE DATABASE %1").arg(m_database));
-            m_url = QStringLiteral("postgresql://%1@%2:%3/%4")
-                        .arg(qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGHOST"),
-                             qEnvironmentVariable("PGPORT"), m_database);
-            m_root->write(QStringLiteral("appserver.ini"), QStringLiteral("[Database]\nUrl=%1\n").arg(m_url).toUtf8());
-        }
+        if (m_pg && !DemoDatabase::postgresReady())
+            QSKIP(DemoDatabase::kSkipMessage);
+        m_demo = std::make_unique<DemoDatabase>(m_pg, QStringLiteral("zt_groupops"));
         Application().clearTermination();
         ClearSessionValues();
         ResetFormatSettings();
-        TLoadArguments a;
-        a.protocolo = QStringLiteral("LOCAL");
-        a.login = QStringLiteral("host-login");
-        a.servidor = QStringLiteral("srv-app");
-        a.usuario = QStringLiteral("ADMIN");
-        a.clave = DemoData::demoPassword();
-        a.perfil = QStringLiteral("1DSSSSSSSSS");
-        a.versionFecha = QStringLiteral("1.0;2024-01-31");
+        const TLoadArguments a = DemoLogin::ScreenArguments();
         QVERIFY(Module::Load(a) != 0);
         QVERIFY(qobject_cast<TFrmBpSindi *>(Module::FrmBpSindi()));
-        m_check = m_pg ? Database::openPostgres(m_url) : Database::openEmbedded();
+        m_check = m_pg ? Database::openPostgres(m_demo->url()) : Database::openEmbedded();
         QVERIFY(m_check.isOpen());
         form().resize(1150, 720);
         QVERIFY(QTest::qWaitForWindowExposed(&form()));
@@ -237,9 +219,7 @@ private slots:
         Module::Unload();
         if (m_check.isOpen())
             Database::close(m_check);
-        m_root.reset();
-        if (!m_database.isEmpty())
-            RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
+        m_demo.reset();
     }
 
     void init()

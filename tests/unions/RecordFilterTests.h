@@ -7,8 +7,8 @@
 // another company) and reads what reaches the database with plain SQL.
 
 #include "ScriptedPrompt.h"
-#include "PgAdmin.h"
-#include "TempRoot.h"
+#include "DemoDatabase.h"
+#include "DemoLogin.h"
 
 #include "controls/UZNavegador.h"
 #include "controls/UZeltaDBgrid.h"
@@ -63,9 +63,7 @@ public:
 
 private:
     bool m_pg;
-    std::unique_ptr<TempRoot> m_root;
-    QString m_database;
-    QString m_url;
+    std::unique_ptr<DemoDatabase> m_demo;
     QSqlDatabase m_check;
     // Errors no test asked for (they would otherwise open the error dialog).
     std::unique_ptr<CapturedErrors> m_errores;
@@ -146,7 +144,7 @@ private:
     }
     void escribirConsulta(const QString &nombre, const QByteArray &contenido)
     {
-        m_root->write(QStringLiteral("Consultas/TFrmBpSindi/") + nombre, contenido);
+        m_demo->root().write(QStringLiteral("Consultas/TFrmBpSindi/") + nombre, contenido);
     }
     // Opens the filter button's drop-down and returns its entries' captions.
     QStringList entradasFiltro()
@@ -177,34 +175,18 @@ private:
 private slots:
     void initTestCase()
     {
-        if (m_pg && qEnvironmentVariable("ZELTA_TEST_PG") != QLatin1String("1"))
-            QSKIP("PostgreSQL tests need ZELTA_TEST_PG=1 and the PG* variables of a running cluster");
-        m_root = std::make_unique<TempRoot>();
-        if (m_pg) {
-            m_database = QStringLiteral("zt_recordfilters_%1").arg(QCoreApplication::applicationPid());
-            RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
-            RunPgAdmin(QStringLiteral("CREATE DATABASE %1").arg(m_database));
-            m_url = QStringLiteral("postgresql://%1@%2:%3/%4")
-                        .arg(qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGHOST"),
-                             qEnvironmentVariable("PGPORT"), m_database);
-            m_root->write(QStringLiteral("appserver.ini"), QStringLiteral("[Database]\nUrl=%1\n").arg(m_url).toUtf8());
-        }
+        if (m_pg && !DemoDatabase::postgresReady())
+            QSKIP(DemoDatabase::kSkipMessage);
+        m_demo = std::make_unique<DemoDatabase>(m_pg, QStringLiteral("zt_recordfilters"));
         Application().clearTermination();
         ClearSessionValues();
         ResetFormatSettings();
 
-        TLoadArguments a;
-        a.protocolo = QStringLiteral("LOCAL");
-        a.login = QStringLiteral("host-login");
-        a.servidor = QStringLiteral("srv-app");
-        a.usuario = QStringLiteral("ADMIN");
-        a.clave = DemoData::demoPassword();
-        a.perfil = QStringLiteral("1DSSSSSSSSS");
-        a.versionFecha = QStringLiteral("1.0;2024-01-31");
+        const TLoadArguments a = DemoLogin::ScreenArguments();
         QVERIFY(Module::Load(a) != 0);
         QVERIFY(qobject_cast<TFrmBpSindi *>(Module::FrmBpSindi()));
 
-        m_check = m_pg ? Database::openPostgres(m_url) : Database::openEmbedded();
+        m_check = m_pg ? Database::openPostgres(m_demo->url()) : Database::openEmbedded();
         QVERIFY(m_check.isOpen());
         const QString insert = QStringLiteral(
             "INSERT INTO BP_SINDI (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_SIND, TIP_ENTI, COD_ENTI, CIU_SIND) "
@@ -230,9 +212,7 @@ private slots:
         Module::Unload();
         if (m_check.isOpen())
             Database::close(m_check);
-        m_root.reset();
-        if (!m_database.isEmpty())
-            RunPgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
+        m_demo.reset();
     }
 
     void cleanup()
