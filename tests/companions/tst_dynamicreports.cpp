@@ -89,7 +89,7 @@ private slots:
         QVERIFY(abrir);
         abrir(0, nullptr, static_cast<TCustomRemoteServer *>(fx.conn.get()), 1, mod.c_str(), usr.c_str(),
               vacio.c_str(), vacio.c_str(), 1, const_cast<ZCompanionDataset *>(filas.get()), sql.c_str());
-        const QDir carpeta(fx.root->path() + QStringLiteral("/zdblocal/Reportes"));
+        const QDir carpeta(fx.demo->root().path() + QStringLiteral("/zdblocal/Reportes"));
         const QStringList pdfs = carpeta.entryList({QStringLiteral("*.pdf")}, QDir::Files);
         QCOMPARE(pdfs.size(), 1);
         const QString texto = pdfText(carpeta.filePath(pdfs[0]));

@@ -80,10 +80,10 @@ private slots:
     {
         QVERIFY(fx.start());
         QVERIFY2(cargar(lib, QStringLiteral("ZOpCorreo")), qPrintable(lib.errorString()));
-        buzon = fx.root->file(QStringLiteral("buzon/"));
+        buzon = fx.demo->root().file(QStringLiteral("buzon/"));
         QDir().mkpath(buzon);
-        fx.root->write(QStringLiteral("smtp.py"), kServidorSmtp);
-        servidor.start(QStringLiteral("/usr/bin/python3"), {fx.root->file(QStringLiteral("smtp.py")), buzon, kBuzon, kClave});
+        fx.demo->root().write(QStringLiteral("smtp.py"), kServidorSmtp);
+        servidor.start(QStringLiteral("/usr/bin/python3"), {fx.demo->root().file(QStringLiteral("smtp.py")), buzon, kBuzon, kClave});
         QVERIFY(servidor.waitForStarted(5000));
         QByteArray linea;
         for (int i = 0; i < 100 && !linea.contains('\n'); ++i)
@@ -91,7 +91,7 @@ private slots:
                 linea += servidor.readLine();
         const int port = linea.mid(5).trimmed().toInt();
         QVERIFY2(linea.startsWith("PORT ") && port > 0, servidor.readAllStandardError().constData());
-        fx.root->write(QStringLiteral("Version/Textos.ini"),
+        fx.demo->root().write(QStringLiteral("Version/Textos.ini"),
                        QStringLiteral("[CORREO]\nSERVIDOR=127.0.0.1\nPORT=%1\nUSEASSL=N\nUSEAEXCHANGE=N\nUSETLS=N\n")
                            .arg(port)
                            .toUtf8());
@@ -138,12 +138,12 @@ private slots:
 
     void serverNotThereIsNotSent()
     {
-        const QByteArray textos = fx.root->read(QStringLiteral("Version/Textos.ini"));
+        const QByteArray textos = fx.demo->root().read(QStringLiteral("Version/Textos.ini"));
         QTcpServer cerrado;
         QVERIFY(cerrado.listen(QHostAddress::LocalHost));
         const quint16 port = cerrado.serverPort();
         cerrado.close();
-        fx.root->write(QStringLiteral("Version/Textos.ini"),
+        fx.demo->root().write(QStringLiteral("Version/Textos.ini"),
                        QStringLiteral("[CORREO]\nSERVIDOR=127.0.0.1\nPORT=%1\nUSEASSL=N\nUSEAEXCHANGE=N\nUSETLS=N\n")
                            .arg(port)
                            .toUtf8());
@@ -153,7 +153,7 @@ private slots:
             d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
         });
         const bool enviado = generar(0, fx.conn.get(), mod.c_str(), usr.c_str(), vacio.c_str(), sql.c_str());
-        fx.root->write(QStringLiteral("Version/Textos.ini"), textos);
+        fx.demo->root().write(QStringLiteral("Version/Textos.ini"), textos);
         QVERIFY(!enviado);
     }
 

@@ -83,7 +83,7 @@ private slots:
 
     void twoRecordsMergedIntoOneDocument()
     {
-        const QString plantilla = fx.root->file(QStringLiteral("plantillas/carta.odt"));
+        const QString plantilla = fx.demo->root().file(QStringLiteral("plantillas/carta.odt"));
         {
             QuaZip zip(plantilla);
             QVERIFY(zip.open(QuaZip::mdCreate));
@@ -116,7 +116,7 @@ private slots:
         entry<ZAbrirCombinacionWordFn>("AbrirCombinacionWord")(0, fx.conn.get(), 1, mod.c_str(), usr.c_str(),
                                                                vacio.c_str(), vacio.c_str(), items[0].numero, &lista,
                                                                const_cast<ZCompanionDataset *>(filas.get()));
-        const QDir carpeta(fx.root->path() + QStringLiteral("/zdblocal/Combinaciones"));
+        const QDir carpeta(fx.demo->root().path() + QStringLiteral("/zdblocal/Combinaciones"));
         const QStringList docs = carpeta.entryList({QStringLiteral("*.odt")}, QDir::Files);
         QCOMPARE(docs.size(), 1);
         QStringList orden;
@@ -138,7 +138,7 @@ private slots:
 
     void currentRecordOnlyAndAMissingTemplate()
     {
-        const QString plantilla = fx.root->file(QStringLiteral("plantillas/carta.odt"));
+        const QString plantilla = fx.demo->root().file(QStringLiteral("plantillas/carta.odt"));
         TStoredItem item;
         item.nombre = QStringLiteral("Solo el actual");
         item.definicion = QJsonObject{{QStringLiteral("plantilla"), plantilla}, {QStringLiteral("todos"), false}};
@@ -147,7 +147,7 @@ private slots:
         t.actual = 2;
         const TCompanionDatasetHolder filas(t);
         QStringList lista;
-        const QDir carpeta(fx.root->path() + QStringLiteral("/zdblocal/Combinaciones"));
+        const QDir carpeta(fx.demo->root().path() + QStringLiteral("/zdblocal/Combinaciones"));
         const QStringList antes = carpeta.entryList({QStringLiteral("*.odt")}, QDir::Files);
         entry<ZAbrirCombinacionWordFn>("AbrirCombinacionWord")(0, fx.conn.get(), 1, mod.c_str(), usr.c_str(),
                                                                vacio.c_str(), vacio.c_str(), item.numero, &lista,
