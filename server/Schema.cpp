@@ -172,6 +172,15 @@ std::vector<Table> buildTables()
                      identity("RMT_LOGB")},
                     {"RMT_LOGB"}));
 
+    // The server's history of the business tables, written by the
+    // database's triggers (AuditTrail.h): table, key text, operation, the
+    // row before and after as JSON, who, from where, when, the company.
+    t.push_back(tab("GN_HISTO",
+                    {identity("RMT_HIST"), txt("TAB_HIST", 30, Req), txt("CLA_HIST", 255, Req),
+                     txt("OPE_HIST", 1, Req), memo("ANT_HIST"), memo("NUE_HIST"), txt("USU_HIST", 8),
+                     txt("IPS_HIST", 255), dtm("FEC_HIST", Req), sml("COD_EMPR", Req)},
+                    {"RMT_HIST"}));
+
     // Stored reports, graphs and Word merges of a program.
     t.push_back(tab("GN_DREPO",
                     {txt("FOR_DREP", 20, Req), num("RMT_DREP", Req), txt("NOM_DREP", 100, Req), memo("SQL_DREP"),
@@ -464,7 +473,8 @@ QStringList createStatements(Engine engine)
     out << QStringLiteral("CREATE INDEX NM_CONTR_EMPL ON NM_CONTR (COD_EMPR, COD_EMPL)")
         << QStringLiteral("CREATE INDEX NM_CUENT_ENTI ON NM_CUENT (COD_EMPR, COD_ENTI, TIP_ENTI)")
         << QStringLiteral("CREATE INDEX BP_SINDA_EMPL ON BP_SINDA (COD_EMPR, COD_EMPL)")
-        << QStringLiteral("CREATE INDEX GN_NOTAS_CAMP ON GN_NOTAS (FOR_NOTA, CAM_NOTA, CON_CAMP)");
+        << QStringLiteral("CREATE INDEX GN_NOTAS_CAMP ON GN_NOTAS (FOR_NOTA, CAM_NOTA, CON_CAMP)")
+        << QStringLiteral("CREATE INDEX GN_HISTO_CLAV ON GN_HISTO (TAB_HIST, CLA_HIST)");
     return out;
 }
 
