@@ -128,34 +128,42 @@ QStringList sqliteStatements()
 QStringList postgresStatements(const QString &s)
 {
     QStringList out;
-    // Column names come out of to_jsonb in lower case: the history keeps them
-    // as the schema writes them.
-    out << QStringLiteral(
-               "CREATE OR REPLACE FUNCTION %1.zelta_historia() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
-               "SET search_path = %1, pg_temp AS $f$\n"
-               "DECLARE antes jsonb; despues jsonb; fila jsonb; clave text; usu varchar; dir varchar;\n"
-               "BEGIN\n"
-               "  IF TG_OP <> 'INSERT' THEN SELECT jsonb_object_agg(upper(key), value) INTO antes FROM jsonb_each(to_jsonb(OLD)); END IF;\n"
-               "  IF TG_OP <> 'DELETE' THEN SELECT jsonb_object_agg(upper(key), value) INTO despues FROM jsonb_each(to_jsonb(NEW)); END IF;\n"
-               "  fila := coalesce(despues, antes);\n"
-               "  SELECT string_agg(k || '=' || coalesce(fila ->> k, ''), '|' ORDER BY n) INTO clave\n"
-               "    FROM unnest(TG_ARGV) WITH ORDINALITY AS a(k, n);\n"
-               "  SELECT COD_USUA, DIR_SESI INTO usu, dir FROM %1.GN_SESIO WHERE PID_SESI = pg_catalog.pg_backend_pid();\n"
-               "  INSERT INTO %1.%2 (TAB_HIST, CLA_HIST, OPE_HIST, ANT_HIST, NUE_HIST, USU_HIST, IPS_HIST, FEC_HIST, COD_EMPR)\n"
-               "    VALUES (upper(TG_TABLE_NAME), clave, left(TG_OP, 1), antes::text, despues::text, usu, dir,\n"
-               "            LOCALTIMESTAMP(0), (fila ->> 'COD_EMPR')::smallint);\n"
-               "  RETURN NULL;\n"
-               "END $f$")
-               .arg(s, table())
-        << QStringLiteral("REVOKE ALL ON FUNCTION %1.zelta_historia() FROM PUBLIC").arg(s);
+    // One function per table, its key written out: the rows come out of
+    // to_jsonb with the column names in lower case.
+    out << QStringLiteral("DROP FUNCTION IF EXISTS %1.zelta_historia() CASCADE").arg(s);
     for (const Schema::Table *t : auditedTables()) {
-        QStringList keys;
-        for (const QString &k : t->key)
-            keys << QLatin1Char('\'') + k + QLatin1Char('\'');
-        out << QStringLiteral("DROP TRIGGER IF EXISTS zelta_historia ON %1.%2").arg(s, t->name)
+        auto key = [&](const char *row) {
+            QStringList parts;
+            for (const QString &k : t->key)
+                parts << QStringLiteral("'%1%2=' || coalesce(%3.%2::text, '')")
+                             .arg(parts.isEmpty() ? QString() : QStringLiteral("|"), k, QLatin1String(row));
+            return parts.join(QStringLiteral(" || "));
+        };
+        const QString function = QStringLiteral("%1.zelta_historia_%2()").arg(s, t->name.toLower());
+        out << QStringLiteral(
+                   "CREATE OR REPLACE FUNCTION %1 RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
+                   "SET search_path = %2, pg_temp AS $f$\n"
+                   "DECLARE usu varchar; dir varchar;\n"
+                   "BEGIN\n"
+                   "  SELECT COD_USUA, DIR_SESI INTO usu, dir FROM %2.GN_SESIO WHERE PID_SESI = pg_catalog.pg_backend_pid();\n"
+                   "  IF TG_OP = 'INSERT' THEN\n"
+                   "    INSERT INTO %2.%3 (TAB_HIST, CLA_HIST, OPE_HIST, NUE_HIST, USU_HIST, IPS_HIST, FEC_HIST, COD_EMPR)\n"
+                   "      VALUES ('%4', %5, 'I', to_jsonb(NEW)::text, usu, dir, LOCALTIMESTAMP(0), NEW.COD_EMPR);\n"
+                   "  ELSIF TG_OP = 'UPDATE' THEN\n"
+                   "    INSERT INTO %2.%3 (TAB_HIST, CLA_HIST, OPE_HIST, ANT_HIST, NUE_HIST, USU_HIST, IPS_HIST, FEC_HIST, COD_EMPR)\n"
+                   "      VALUES ('%4', %5, 'U', to_jsonb(OLD)::text, to_jsonb(NEW)::text, usu, dir, LOCALTIMESTAMP(0), NEW.COD_EMPR);\n"
+                   "  ELSE\n"
+                   "    INSERT INTO %2.%3 (TAB_HIST, CLA_HIST, OPE_HIST, ANT_HIST, USU_HIST, IPS_HIST, FEC_HIST, COD_EMPR)\n"
+                   "      VALUES ('%4', %6, 'D', to_jsonb(OLD)::text, usu, dir, LOCALTIMESTAMP(0), OLD.COD_EMPR);\n"
+                   "  END IF;\n"
+                   "  RETURN NULL;\n"
+                   "END $f$")
+                   .arg(function, s, table(), t->name, key("NEW"), key("OLD"))
+            << QStringLiteral("REVOKE ALL ON FUNCTION %1 FROM PUBLIC").arg(function)
+            << QStringLiteral("DROP TRIGGER IF EXISTS zelta_historia ON %1.%2").arg(s, t->name)
             << QStringLiteral("CREATE TRIGGER zelta_historia AFTER INSERT OR UPDATE OR DELETE ON %1.%2 "
-                              "FOR EACH ROW EXECUTE FUNCTION %1.zelta_historia(%3)")
-                   .arg(s, t->name, keys.join(QStringLiteral(", ")));
+                              "FOR EACH ROW EXECUTE FUNCTION %3")
+                   .arg(s, t->name, function);
     }
     return out;
 }

@@ -8,11 +8,13 @@
 // in the order of the table's key, so the rows a record owns are those whose
 // key begins with the record's key and "|"), the operation (I, U, D), the row
 // before and after as JSON objects keyed by the upper-case column names, the
-// user and client address of the session, the time and the company.
+// user and client address of the session, the time and the company. The
+// JSON's column names come in the engine's case (lower on PostgreSQL, as
+// result columns do): compare them without case.
 //
-//   - PostgreSQL: one trigger function, security definer, owned by the
-//     schema's owner, reads the session's user and address from the rows the
-//     owner writes for the connection's backend process (GN_SESIO); the
+//   - PostgreSQL: a trigger function per table, security definer, owned by
+//     the schema's owner, reads the session's user and address from the rows
+//     the owner writes for the connection's backend process (GN_SESIO); the
 //     session role may only read history, and only its companies' rows.
 //   - SQLite: temporary triggers the server creates on each of its
 //     connections read the user and address from a temporary table only the

@@ -175,6 +175,8 @@ std::vector<Table> buildTables()
     // The server's history of the business tables, written by the
     // database's triggers (AuditTrail.h): table, key text, operation, the
     // row before and after as JSON, who, from where, when, the company.
+    // No index on the key: keeping one doubles the cost of every change
+    // (bench_server_audit); a record's history is read far less often.
     t.push_back(tab("GN_HISTO",
                     {identity("RMT_HIST"), txt("TAB_HIST", 30, Req), txt("CLA_HIST", 255, Req),
                      txt("OPE_HIST", 1, Req), memo("ANT_HIST"), memo("NUE_HIST"), txt("USU_HIST", 8),
@@ -473,8 +475,7 @@ QStringList createStatements(Engine engine)
     out << QStringLiteral("CREATE INDEX NM_CONTR_EMPL ON NM_CONTR (COD_EMPR, COD_EMPL)")
         << QStringLiteral("CREATE INDEX NM_CUENT_ENTI ON NM_CUENT (COD_EMPR, COD_ENTI, TIP_ENTI)")
         << QStringLiteral("CREATE INDEX BP_SINDA_EMPL ON BP_SINDA (COD_EMPR, COD_EMPL)")
-        << QStringLiteral("CREATE INDEX GN_NOTAS_CAMP ON GN_NOTAS (FOR_NOTA, CAM_NOTA, CON_CAMP)")
-        << QStringLiteral("CREATE INDEX GN_HISTO_CLAV ON GN_HISTO (TAB_HIST, CLA_HIST)");
+        << QStringLiteral("CREATE INDEX GN_NOTAS_CAMP ON GN_NOTAS (FOR_NOTA, CAM_NOTA, CON_CAMP)");
     return out;
 }
 

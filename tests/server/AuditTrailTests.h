@@ -105,10 +105,18 @@ private:
         return rows;
     }
 
+    // A row of the history as JSON, its column names in upper case (each
+    // engine gives them in its own case).
     QJsonObject json(const QString &sql, int mark)
     {
         QSqlQuery q = ServerSql::run(m_check, sql, {{QStringLiteral("PIN_MARK"), mark}});
-        return q.next() ? QJsonDocument::fromJson(q.value(0).toString().toUtf8()).object() : QJsonObject();
+        if (!q.next())
+            return {};
+        const QJsonObject row = QJsonDocument::fromJson(q.value(0).toString().toUtf8()).object();
+        QJsonObject out;
+        for (auto it = row.begin(); it != row.end(); ++it)
+            out.insert(it.key().toUpper(), it.value());
+        return out;
     }
 
     static int ejecutar(IAppServer &s, const QString &sql, QString *message = nullptr)
