@@ -1,6 +1,7 @@
 #include "server/AppServerCore.h"
 
 #include "platform/Exceptions.h"
+#include "server/AuditTrail.h"
 #include "server/DataPackets.h"
 #include "server/Database.h"
 #include "server/DeltaApply.h"
@@ -74,11 +75,19 @@ AppServerCore::~AppServerCore()
 
 void AppServerCore::recordSession()
 {
+    if (m_engine == Engine::Sqlite) {
+        // What the history's triggers of this connection record as who and
+        // from where.
+        if (m_session.loggedIn)
+            AuditTrail::setSqliteSession(m_db, m_session.user, m_session.clientAddress);
+        else
+            AuditTrail::setSqliteSession(m_db, {}, {});
+    }
     if (!m_sessionDb.isValid())
         return;
     const int pid = PgPrivileges::backendPid(m_sessionDb);
     if (m_session.loggedIn)
-        PgPrivileges::registerSession(m_db, pid, m_session.user, m_session.companies);
+        PgPrivileges::registerSession(m_db, pid, m_session.user, m_session.companies, m_session.clientAddress);
     else
         PgPrivileges::endSession(m_db, pid);
 }
@@ -98,6 +107,8 @@ DataPacket AppServerCore::GetRecords(const QString &providerName, const QString 
 {
     requireLogin(providerName);
     const Providers::Provider &p = provider(providerName);
+    if (p.name == QLatin1String(AuditTrail::kProvider))
+        return readHistory(params);
     const QString sql = Providers::readSql(p, commandText, m_limits.maxCommandLength);
     QStringList tables = Providers::tablesNamed(sql);
     QString keyTable = p.table;
@@ -118,6 +129,26 @@ DataPacket AppServerCore::GetRecords(const QString &providerName, const QString 
     }
     QSqlQuery q = ServerSql::runClientRead(m_db, sql, paramsOf(params));
     DataPacket packet = DataPackets::read(q, tables, keyTable, m_limits.maxRowsPerPacket, m_limits.maxBytesPerPacket);
+    q.finish();
+    return packet;
+}
+
+DataPacket AppServerCore::readHistory(const ParamList &params)
+{
+    // The server's own text over the session's companies: on SQLite the
+    // authorizer keeps a client's text off the history altogether.
+    bool byTable = false, byKey = false;
+    for (const ParamValue &v : params) {
+        byTable = byTable || v.name.compare(QLatin1String("PST_TAB_HIST"), Qt::CaseInsensitive) == 0;
+        byKey = byKey || v.name.compare(QLatin1String("PST_CLA_HIST"), Qt::CaseInsensitive) == 0;
+    }
+    const QString sql = AuditTrail::historySql(m_session.companies, byTable, byKey);
+    const QStringList tables{QString::fromLatin1(AuditTrail::kTable)};
+    if (m_engine == Engine::Postgres)
+        return PgClientSql::read(sessionDatabase(), {sql, paramsOf(params)}, tables, tables.first(),
+                                 m_limits.maxRowsPerPacket, m_limits.statementTimeoutMs, m_limits.maxBytesPerPacket);
+    QSqlQuery q = ServerSql::run(m_db, sql, paramsOf(params));
+    DataPacket packet = DataPackets::read(q, tables, tables.first(), m_limits.maxRowsPerPacket, m_limits.maxBytesPerPacket);
     q.finish();
     return packet;
 }

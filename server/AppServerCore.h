@@ -44,6 +44,8 @@ private:
     // Records who works on the session connection (PostgreSQL's row-level
     // security reads it), or forgets it.
     void recordSession();
+    // The history provider's rows for the session's companies.
+    DataPacket readHistory(const ParamList &params);
 
     QSqlDatabase m_db;
     QSqlDatabase m_sessionDb; // invalid: m_db serves the session too

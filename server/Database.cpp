@@ -3,6 +3,7 @@
 #include "platform/DataRoot.h"
 #include "platform/Exceptions.h"
 #include "platform/PrivateFiles.h"
+#include "server/AuditTrail.h"
 #include "server/DemoData.h"
 #include "server/Schema.h"
 #include "server/SqliteGuard.h"
@@ -69,6 +70,7 @@ QSqlDatabase openEmbedded(const QString &path)
     try {
         Schema::enforceReferences(db);
         ensureDemoDatabase(db);
+        AuditTrail::attachSqlite(db);
     } catch (...) {
         close(db);
         throw;

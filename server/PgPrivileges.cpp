@@ -1,6 +1,7 @@
 #include "server/PgPrivileges.h"
 
 #include "platform/Exceptions.h"
+#include "server/AuditTrail.h"
 #include "server/PgClientSql.h"
 #include "server/Schema.h"
 
@@ -83,6 +84,8 @@ QStringList grantStatements(const QString &schemaName, const QString &roleName)
         << QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(s, r);
     out << QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2 (PID_SESI INTEGER PRIMARY KEY, COD_USUA VARCHAR(8) NOT NULL)")
                .arg(s, QLatin1String(kSessionTable))
+        << QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN IF NOT EXISTS DIR_SESI VARCHAR(255)")
+               .arg(s, QLatin1String(kSessionTable))
         << QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2 (PID_SESI INTEGER NOT NULL, COD_EMPR SMALLINT NOT NULL, "
                           "PRIMARY KEY (PID_SESI, COD_EMPR))")
                .arg(s, QLatin1String(kSessionCompanyTable));
@@ -135,7 +138,8 @@ QStringList grantStatements(const QString &schemaName, const QString &roleName)
             policy = byUser;
         } else if (t.name == QLatin1String("GN_LOGBO")) {
             out << QStringLiteral("GRANT SELECT, INSERT ON %1 TO %2").arg(table, r);
-        } else if (t.name == QLatin1String("GN_CORMT")) {
+        } else if (t.name == QLatin1String("GN_CORMT") || t.name == QLatin1String(AuditTrail::kTable)) {
+            // The history takes rows only from the owner's trigger function.
             out << QStringLiteral("GRANT SELECT ON %1 TO %2").arg(table, r);
         } else {
             out << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2").arg(table, r);
@@ -149,6 +153,7 @@ QStringList grantStatements(const QString &schemaName, const QString &roleName)
             << QStringLiteral("DROP POLICY IF EXISTS zelta_sesion ON %1").arg(table)
             << QStringLiteral("CREATE POLICY zelta_sesion ON %1 TO %2 USING (%3) WITH CHECK (%3)").arg(table, r, policy);
     }
+    out << AuditTrail::postgresStatements(s);
     out << QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA %1 TO %2").arg(s, r);
     return out;
 }
@@ -185,13 +190,15 @@ void setSessionPassword(QSqlDatabase &owner, const QString &sessionRole, const Q
     exec(owner, sql);
 }
 
-void registerSession(QSqlDatabase &owner, int pid, const QString &user, const QList<int> &companies)
+void registerSession(QSqlDatabase &owner, int pid, const QString &user, const QList<int> &companies,
+                     const QString &address)
 {
     inTransaction(owner, [&] {
         exec(owner, QStringLiteral("DELETE FROM %1 WHERE PID_SESI = ?").arg(QLatin1String(kSessionCompanyTable)), {pid});
         exec(owner, QStringLiteral("DELETE FROM %1 WHERE PID_SESI = ?").arg(QLatin1String(kSessionTable)), {pid});
-        exec(owner, QStringLiteral("INSERT INTO %1 (PID_SESI, COD_USUA) VALUES (?, ?)").arg(QLatin1String(kSessionTable)),
-             {pid, user});
+        exec(owner,
+             QStringLiteral("INSERT INTO %1 (PID_SESI, COD_USUA, DIR_SESI) VALUES (?, ?, ?)").arg(QLatin1String(kSessionTable)),
+             {pid, user, address.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(address.left(255))});
         for (int company : companies)
             exec(owner,
                  QStringLiteral("INSERT INTO %1 (PID_SESI, COD_EMPR) VALUES (?, ?)").arg(QLatin1String(kSessionCompanyTable)),

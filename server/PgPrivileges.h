@@ -11,6 +11,8 @@
 //   - reads of the rights tables (GN_UEMPR, GN_UPROG) only its own user's
 //     rows and changes none of them, nor the users;
 //   - inserts into GN_LOGBO and never changes or deletes its rows;
+//   - reads the history (GN_HISTO) of its companies, which only the owner's
+//     trigger function writes;
 //   - reads the numbering counters (GN_CORMT) but leaves them to the owner;
 //   - sees and changes only rows of the companies it holds: row-level
 //     security on every table with COD_EMPR, keyed by the rows the owner
@@ -49,9 +51,11 @@ void setUp(QSqlDatabase &owner, const QString &schema, const QString &sessionRol
 void setSessionPassword(QSqlDatabase &owner, const QString &sessionRole, const QString &password);
 
 // Records, on the owner's connection, who works on the session connection
-// whose backend process is `backendPid`, and the companies he holds; any
-// earlier record of that process goes. Throws EDatabaseError.
-void registerSession(QSqlDatabase &owner, int backendPid, const QString &user, const QList<int> &companies);
+// whose backend process is `backendPid`, from which client address, and the
+// companies he holds (the history's triggers read the user and the address);
+// any earlier record of that process goes. Throws EDatabaseError.
+void registerSession(QSqlDatabase &owner, int backendPid, const QString &user, const QList<int> &companies,
+                     const QString &address = {});
 // Forgets the session connection's record.
 void endSession(QSqlDatabase &owner, int backendPid);
 

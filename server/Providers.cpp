@@ -62,6 +62,9 @@ std::vector<Provider> build()
     v.push_back(clientSql("DtsPGnNfile", "GN_NFILE", true));
     v.push_back(clientSql("DtsPGnUsuar", "GN_USUAR", false));
     v.push_back(clientSql("DtsPExiste", "GN_NOTAS", false));
+    // The server's history of the session's companies (AuditTrail.h): the
+    // server writes its query; nothing is applied.
+    v.push_back(clientSql("DtsPGnHisto", "GN_HISTO", false));
     return v;
 }
 
@@ -122,7 +125,8 @@ QStringList tablesNamed(const QString &sql)
 
 bool isProtectedTable(const QString &table)
 {
-    static const QStringList tables{QStringLiteral("GN_USUAR"), QStringLiteral("GN_UEMPR"), QStringLiteral("GN_UPROG")};
+    static const QStringList tables{QStringLiteral("GN_USUAR"), QStringLiteral("GN_UEMPR"), QStringLiteral("GN_UPROG"),
+                                    QStringLiteral("GN_HISTO")};
     return tables.contains(table.toUpper());
 }
 

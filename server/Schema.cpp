@@ -172,6 +172,17 @@ std::vector<Table> buildTables()
                      identity("RMT_LOGB")},
                     {"RMT_LOGB"}));
 
+    // The server's history of the business tables, written by the
+    // database's triggers (AuditTrail.h): table, key text, operation, the
+    // row before and after as JSON, who, from where, when, the company.
+    // No index on the key: keeping one doubles the cost of every change
+    // (bench_server_audit); a record's history is read far less often.
+    t.push_back(tab("GN_HISTO",
+                    {identity("RMT_HIST"), txt("TAB_HIST", 30, Req), txt("CLA_HIST", 255, Req),
+                     txt("OPE_HIST", 1, Req), memo("ANT_HIST"), memo("NUE_HIST"), txt("USU_HIST", 8),
+                     txt("IPS_HIST", 255), dtm("FEC_HIST", Req), sml("COD_EMPR", Req)},
+                    {"RMT_HIST"}));
+
     // Stored reports, graphs and Word merges of a program.
     t.push_back(tab("GN_DREPO",
                     {txt("FOR_DREP", 20, Req), num("RMT_DREP", Req), txt("NOM_DREP", 100, Req), memo("SQL_DREP"),

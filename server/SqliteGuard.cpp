@@ -23,14 +23,21 @@ bool isAccountTable(const char *table)
     return is(table, "GN_USUAR") || is(table, "GN_UEMPR") || is(table, "GN_UPROG");
 }
 
-int authorize(void *, int action, const char *detail1, const char *detail2, const char *, const char *)
+bool isHistoryTable(const char *table) { return is(table, "GN_HISTO"); }
+bool isAuditSessionTable(const char *table) { return is(table, "ZELTA_SESION"); }
+
+// The history's own triggers, created by the server on its connections (a
+// client's text creates none).
+bool isHistoryTrigger(const char *trigger) { return trigger && sqlite3_strnicmp(trigger, "zelta_hist_", 11) == 0; }
+
+int authorize(void *, int action, const char *detail1, const char *detail2, const char *, const char *trigger)
 {
-    return tClientText ? decide(action, detail1, detail2) : SQLITE_OK;
+    return tClientText ? decide(action, detail1, detail2, trigger) : SQLITE_OK;
 }
 
 } // namespace
 
-int decide(int action, const char *detail1, const char *detail2)
+int decide(int action, const char *detail1, const char *detail2, const char *trigger)
 {
     switch (action) {
     case SQLITE_SELECT:
@@ -39,12 +46,20 @@ int decide(int action, const char *detail1, const char *detail2)
     case SQLITE_READ:
         if (is(detail1, "GN_USUAR") && is(detail2, "PAS_HASH"))
             return SQLITE_IGNORE;
+        // The history is read through its provider only, by the server's text.
+        if (isHistoryTable(detail1) && !isHistoryTrigger(trigger))
+            return SQLITE_DENY;
         return SQLITE_OK;
     case SQLITE_INSERT:
-        return isAccountTable(detail1) ? SQLITE_DENY : SQLITE_OK;
+        if (isHistoryTable(detail1))
+            return isHistoryTrigger(trigger) ? SQLITE_OK : SQLITE_DENY;
+        return isAccountTable(detail1) || isAuditSessionTable(detail1) ? SQLITE_DENY : SQLITE_OK;
     case SQLITE_UPDATE:
     case SQLITE_DELETE:
-        return isAccountTable(detail1) || is(detail1, "GN_LOGBO") ? SQLITE_DENY : SQLITE_OK;
+        return isAccountTable(detail1) || is(detail1, "GN_LOGBO") || isHistoryTable(detail1) ||
+                       isAuditSessionTable(detail1)
+                   ? SQLITE_DENY
+                   : SQLITE_OK;
     case SQLITE_FUNCTION:
         return is(detail2, "load_extension") ? SQLITE_DENY : SQLITE_OK;
     default:

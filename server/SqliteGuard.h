@@ -13,6 +13,10 @@
 //   - the users, their companies and their rights (GN_USUAR, GN_UEMPR,
 //     GN_UPROG) are never changed;
 //   - GN_LOGBO takes new rows and keeps them: no update, no delete;
+//   - the server's history (GN_HISTO) takes rows only from its own triggers
+//     and is neither read, changed nor deleted by the text itself; the
+//     connection's session table of those triggers (ZELTA_SESION) is never
+//     written;
 //   - no schema change, ATTACH, DETACH, PRAGMA, transaction or savepoint,
 //     and no extension loading.
 
@@ -25,8 +29,9 @@ namespace SqliteGuard {
 
 // The authorizer's answer for one action of a client's text, by SQLite's
 // action code and its two detail arguments (table and column, pragma name,
-// function name; null allowed): SQLITE_OK, SQLITE_IGNORE or SQLITE_DENY.
-int decide(int action, const char *detail1, const char *detail2);
+// function name; null allowed) and the trigger the action runs in (null
+// outside one): SQLITE_OK, SQLITE_IGNORE or SQLITE_DENY.
+int decide(int action, const char *detail1, const char *detail2, const char *trigger = nullptr);
 
 // Installs the authorizer on an open SQLite connection (nothing for another
 // driver).

@@ -57,35 +57,56 @@ private slots:
         QTest::addColumn<int>("action");
         QTest::addColumn<QString>("detail1");
         QTest::addColumn<QString>("detail2");
+        QTest::addColumn<QString>("trigger");
         QTest::addColumn<int>("answer");
-        QTest::newRow("read a column") << SQLITE_READ << "BP_SINDI" << "NOM_SIND" << SQLITE_OK;
-        QTest::newRow("read the hash") << SQLITE_READ << "GN_USUAR" << "PAS_HASH" << SQLITE_IGNORE;
-        QTest::newRow("read the hash, lower case") << SQLITE_READ << "gn_usuar" << "pas_hash" << SQLITE_IGNORE;
-        QTest::newRow("read the mailbox secret") << SQLITE_READ << "GN_USUAR" << "PAS_MBOX" << SQLITE_OK;
-        QTest::newRow("read a user's name") << SQLITE_READ << "GN_USUAR" << "NOM_USUA" << SQLITE_OK;
-        QTest::newRow("insert a log row") << SQLITE_INSERT << "GN_LOGBO" << "" << SQLITE_OK;
-        QTest::newRow("update a log row") << SQLITE_UPDATE << "GN_LOGBO" << "DES_LOGB" << SQLITE_DENY;
-        QTest::newRow("delete a log row") << SQLITE_DELETE << "GN_LOGBO" << "" << SQLITE_DENY;
-        QTest::newRow("insert a user") << SQLITE_INSERT << "GN_USUAR" << "" << SQLITE_DENY;
-        QTest::newRow("update rights") << SQLITE_UPDATE << "GN_UPROG" << "PER_BORR" << SQLITE_DENY;
-        QTest::newRow("delete a company of a user") << SQLITE_DELETE << "GN_UEMPR" << "" << SQLITE_DENY;
-        QTest::newRow("update a union") << SQLITE_UPDATE << "BP_SINDI" << "NOM_SIND" << SQLITE_OK;
-        QTest::newRow("pragma") << SQLITE_PRAGMA << "writable_schema" << "1" << SQLITE_DENY;
-        QTest::newRow("attach") << SQLITE_ATTACH << "/tmp/x.db" << "" << SQLITE_DENY;
-        QTest::newRow("create a table") << SQLITE_CREATE_TABLE << "X" << "" << SQLITE_DENY;
-        QTest::newRow("create a trigger") << SQLITE_CREATE_TRIGGER << "T" << "BP_SINDI" << SQLITE_DENY;
-        QTest::newRow("begin") << SQLITE_TRANSACTION << "BEGIN" << "" << SQLITE_DENY;
-        QTest::newRow("a function") << SQLITE_FUNCTION << "" << "upper" << SQLITE_OK;
-        QTest::newRow("load an extension") << SQLITE_FUNCTION << "" << "load_extension" << SQLITE_DENY;
+        QTest::newRow("read a column") << SQLITE_READ << "BP_SINDI" << "NOM_SIND" << "" << SQLITE_OK;
+        QTest::newRow("read the hash") << SQLITE_READ << "GN_USUAR" << "PAS_HASH" << "" << SQLITE_IGNORE;
+        QTest::newRow("read the hash, lower case") << SQLITE_READ << "gn_usuar" << "pas_hash" << "" << SQLITE_IGNORE;
+        QTest::newRow("read the mailbox secret") << SQLITE_READ << "GN_USUAR" << "PAS_MBOX" << "" << SQLITE_OK;
+        QTest::newRow("read a user's name") << SQLITE_READ << "GN_USUAR" << "NOM_USUA" << "" << SQLITE_OK;
+        QTest::newRow("insert a log row") << SQLITE_INSERT << "GN_LOGBO" << "" << "" << SQLITE_OK;
+        QTest::newRow("update a log row") << SQLITE_UPDATE << "GN_LOGBO" << "DES_LOGB" << "" << SQLITE_DENY;
+        QTest::newRow("delete a log row") << SQLITE_DELETE << "GN_LOGBO" << "" << "" << SQLITE_DENY;
+        QTest::newRow("insert a user") << SQLITE_INSERT << "GN_USUAR" << "" << "" << SQLITE_DENY;
+        QTest::newRow("update rights") << SQLITE_UPDATE << "GN_UPROG" << "PER_BORR" << "" << SQLITE_DENY;
+        QTest::newRow("delete a company of a user") << SQLITE_DELETE << "GN_UEMPR" << "" << "" << SQLITE_DENY;
+        QTest::newRow("update a union") << SQLITE_UPDATE << "BP_SINDI" << "NOM_SIND" << "" << SQLITE_OK;
+        QTest::newRow("pragma") << SQLITE_PRAGMA << "writable_schema" << "1" << "" << SQLITE_DENY;
+        QTest::newRow("attach") << SQLITE_ATTACH << "/tmp/x.db" << "" << "" << SQLITE_DENY;
+        QTest::newRow("create a table") << SQLITE_CREATE_TABLE << "X" << "" << "" << SQLITE_DENY;
+        QTest::newRow("create a trigger") << SQLITE_CREATE_TRIGGER << "T" << "BP_SINDI" << "" << SQLITE_DENY;
+        QTest::newRow("begin") << SQLITE_TRANSACTION << "BEGIN" << "" << "" << SQLITE_DENY;
+        QTest::newRow("a function") << SQLITE_FUNCTION << "" << "upper" << "" << SQLITE_OK;
+        // The server's history: written only by its own triggers, never read,
+        // changed or deleted by a client's text.
+        QTest::newRow("history row from its trigger") << SQLITE_INSERT << "GN_HISTO" << "" << "zelta_hist_bp_sindi_u"
+                                                      << SQLITE_OK;
+        QTest::newRow("history row from the text") << SQLITE_INSERT << "GN_HISTO" << "" << "" << SQLITE_DENY;
+        QTest::newRow("history row from another trigger") << SQLITE_INSERT << "gn_histo" << "" << "otro" << SQLITE_DENY;
+        QTest::newRow("update history") << SQLITE_UPDATE << "GN_HISTO" << "USU_HIST" << "" << SQLITE_DENY;
+        QTest::newRow("update history from a trigger") << SQLITE_UPDATE << "GN_HISTO" << "USU_HIST"
+                                                       << "zelta_hist_bp_sindi_u" << SQLITE_DENY;
+        QTest::newRow("delete history") << SQLITE_DELETE << "GN_HISTO" << "" << "" << SQLITE_DENY;
+        QTest::newRow("read history") << SQLITE_READ << "GN_HISTO" << "NUE_HIST" << "" << SQLITE_DENY;
+        QTest::newRow("session of the triggers read") << SQLITE_READ << "ZELTA_SESION" << "USU_SESI" << ""
+                                                      << SQLITE_OK;
+        QTest::newRow("session of the triggers changed") << SQLITE_UPDATE << "ZELTA_SESION" << "USU_SESI" << ""
+                                                         << SQLITE_DENY;
+        QTest::newRow("session of the triggers filled") << SQLITE_INSERT << "ZELTA_SESION" << "" << "" << SQLITE_DENY;
+        QTest::newRow("session of the triggers emptied") << SQLITE_DELETE << "ZELTA_SESION" << "" << "" << SQLITE_DENY;
+        QTest::newRow("load an extension") << SQLITE_FUNCTION << "" << "load_extension" << "" << SQLITE_DENY;
     }
     void decisions()
     {
         QFETCH(int, action);
         QFETCH(QString, detail1);
         QFETCH(QString, detail2);
+        QFETCH(QString, trigger);
         QFETCH(int, answer);
-        const QByteArray d1 = detail1.toUtf8(), d2 = detail2.toUtf8();
-        QCOMPARE(SqliteGuard::decide(action, d1.constData(), detail2.isEmpty() ? nullptr : d2.constData()), answer);
+        const QByteArray d1 = detail1.toUtf8(), d2 = detail2.toUtf8(), t = trigger.toUtf8();
+        QCOMPARE(SqliteGuard::decide(action, d1.constData(), detail2.isEmpty() ? nullptr : d2.constData(),
+                                     trigger.isEmpty() ? nullptr : t.constData()),
+                 answer);
     }
 
     // A client's text on the real connection: refused or blind where the

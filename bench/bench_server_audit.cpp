@@ -1,0 +1,206 @@
+// What the history's triggers cost: the server core's ApplyUpdates of 1 %
+// edits of a table of 100,000 rows, on a database whose triggers record them
+// and on one whose triggers are taken away, in one run. SQLite always;
+// PostgreSQL as well when PGHOST is set (databases of their own are created
+// and dropped). Each figure is the median of five runs; the ratio is printed
+// after the table.
+
+#include "data/DBClient.h"
+#include "server/AppServerCore.h"
+#include "server/AuditTrail.h"
+#include "server/Database.h"
+#include "server/DemoData.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kFirst = 1000; // RMT_REGI of the first benchmark row
+
+struct Setup {
+    std::unique_ptr<AppServerCore> core;
+    DataPacket packet;
+    int round = 0;
+};
+
+QTemporaryDir *g_root = nullptr;
+std::map<std::string, Setup> g_setups;
+QStringList g_pgDatabases;
+QString g_pgAdminUrl, g_pgBase;
+
+QSqlDatabase open(Engine engine, const QString &name)
+{
+    if (engine == Engine::Sqlite)
+        return Database::openEmbedded(g_root->filePath(name + QStringLiteral(".db")));
+    QSqlDatabase db = Database::openPostgres(g_pgBase + name);
+    Database::ensureDemoDatabase(db);
+    return db;
+}
+
+void run(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+}
+
+void fill(QSqlDatabase &db, Engine engine)
+{
+    const QString columns = QStringLiteral("ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_SIND, RMT_REGI, NOM_REGI");
+    run(db, engine == Engine::Sqlite
+                ? QStringLiteral("INSERT INTO BP_SINDR (%1) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL "
+                                 "SELECT i + 1 FROM n WHERE i < %2) SELECT 'ADMIN', '2024-05-02', 'A', 1, "
+                                 "1, %3 + i, 'REGIONAL ' || i FROM n")
+                      .arg(columns).arg(kRows - 1).arg(kFirst)
+                : QStringLiteral("INSERT INTO BP_SINDR (%1) SELECT 'ADMIN', '2024-05-02', 'A', 1, 1, "
+                                 "%3 + i, 'REGIONAL ' || i FROM generate_series(0, %2) i")
+                      .arg(columns).arg(kRows - 1).arg(kFirst));
+    if (engine == Engine::Postgres)
+        run(db, QStringLiteral("ANALYZE BP_SINDR"));
+}
+
+void prepare(Engine engine, bool audited)
+{
+    const QString engineName = engine == Engine::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("pg");
+    const std::string label = engineName.toStdString() + (audited ? "/con_historia" : "/sin_historia");
+    const QString name = QStringLiteral("zbench_audit_%1_%2_%3").arg(engineName).arg(audited ? 1 : 0)
+                             .arg(QCoreApplication::applicationPid());
+    if (engine == Engine::Postgres) {
+        QSqlDatabase admin = Database::openPostgres(g_pgAdminUrl);
+        run(admin, QStringLiteral("CREATE DATABASE %1").arg(name));
+        Database::close(admin);
+        g_pgDatabases << name;
+    }
+    {
+        QSqlDatabase db = open(engine, name);
+        fill(db, engine);
+        Database::close(db);
+    }
+    ServerLimits limits;
+    limits.maxDeltaRows = 0;
+    limits.maxRowsPerPacket = 0;
+    QSqlDatabase db = open(engine, name);
+    if (!audited && engine == Engine::Sqlite)
+        for (const char *op : {"i", "u", "d"})
+            run(db, QStringLiteral("DROP TRIGGER temp.%1bp_sindr_%2").arg(QLatin1String(AuditTrail::kTriggerPrefix),
+                                                                           QLatin1String(op)));
+    Setup s;
+    s.core = std::make_unique<AppServerCore>(db, limits);
+    if (!audited && engine == Engine::Postgres) {
+        // The session's connection set the triggers up; the owner takes the table's away.
+        QSqlDatabase owner = open(engine, name);
+        run(owner, QStringLiteral("DROP TRIGGER zelta_historia ON BP_SINDR"));
+        Database::close(owner);
+    }
+    VariantArray request{QStringLiteral("bench"), QStringLiteral("ADMIN"), DemoData::demoPassword(), QStringLiteral("D"), 1,
+                         QString::fromLatin1(DemoData::kModule), QStringLiteral("127.0.0.1"), QStringLiteral("LOCAL")};
+    VariantArray args{Variant(request), Variant(), Variant()};
+    if (s.core->Call(QStringLiteral("ProgramLogin"), args).toInt() != 0)
+        qFatal("login refused: %s", qPrintable(args[2].toString()));
+    s.packet = s.core->GetRecords(QStringLiteral("DtsPTemporal"),
+                                  QStringLiteral("SELECT * FROM BP_SINDR WHERE COD_EMPR = 1 AND RMT_SIND = 1 AND "
+                                                 "RMT_REGI >= %1 ORDER BY RMT_REGI").arg(kFirst),
+                                  {});
+    if (int(s.packet.rows.size()) != kRows)
+        qFatal("read %d rows of %d", int(s.packet.rows.size()), kRows);
+    g_setups.emplace(label, std::move(s));
+}
+
+void BM_ApplyUpdates(benchmark::State &state, const std::string &label)
+{
+    Setup &s = g_setups.at(label);
+    const std::size_t name = std::size_t(s.packet.indexOf(QStringLiteral("NOM_REGI")));
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++s.round;
+        Delta d;
+        d.fields = s.packet.fields;
+        for (int i = 0; i < kRows / 100; ++i) {
+            Row &r = s.packet.rows[std::size_t(i) * 100];
+            DeltaRow row{TUpdateKind::ukModify, r, r};
+            row.current[name] = QStringLiteral("EDITADA %1 %2").arg(s.round).arg(i);
+            d.rows.push_back(std::move(row));
+        }
+        state.ResumeTiming();
+        const ReconcileErrors errors = s.core->ApplyUpdates(QStringLiteral("DtsPTemporal"),
+                                                             QStringLiteral("SELECT * FROM BP_SINDR"), d, 0);
+        state.PauseTiming();
+        if (!errors.empty())
+            state.SkipWithError(qPrintable(errors.front().message));
+        for (int i = 0; i < kRows / 100; ++i)
+            s.packet.rows[std::size_t(i) * 100] = d.rows[std::size_t(i)].current;
+        state.ResumeTiming();
+    }
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> seconds;
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs)
+            if (!r.error_occurred && r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                seconds[r.run_name.function_name] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir root;
+    g_root = &root;
+    qputenv("ZELTA_ROOT", root.path().toUtf8());
+    QList<Engine> engines{Engine::Sqlite};
+    if (!qEnvironmentVariable("PGHOST").isEmpty()) {
+        engines << Engine::Postgres;
+        g_pgBase = QStringLiteral("postgresql://%1@%2:%3/")
+                       .arg(qEnvironmentVariable("PGUSER", QStringLiteral("postgres")), qEnvironmentVariable("PGHOST"),
+                            qEnvironmentVariable("PGPORT", QStringLiteral("5432")));
+        g_pgAdminUrl = g_pgBase + qEnvironmentVariable("PGDATABASE", QStringLiteral("postgres"));
+    }
+    for (Engine e : engines)
+        for (bool audited : {true, false})
+            prepare(e, audited);
+    for (const auto &entry : g_setups) {
+        const std::string l = entry.first;
+        benchmark::RegisterBenchmark(("ApplyUpdates/" + l).c_str(), [l](benchmark::State &s) { BM_ApplyUpdates(s, l); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char *engine : {"sqlite", "pg"}) {
+        const auto with = reporter.seconds.find(std::string("ApplyUpdates/") + engine + "/con_historia");
+        const auto without = reporter.seconds.find(std::string("ApplyUpdates/") + engine + "/sin_historia");
+        if (with != reporter.seconds.end() && without != reporter.seconds.end() && without->second > 0)
+            std::printf("%s: apply of 1 %% edits at %d rows, with the history / without %.2fx (target: at most 1.3x)\n",
+                        engine, kRows, with->second / without->second);
+    }
+
+    g_setups.clear();
+    if (!g_pgDatabases.isEmpty()) {
+        QSqlDatabase admin = Database::openPostgres(g_pgAdminUrl);
+        for (const QString &name : g_pgDatabases) {
+            QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+            QSqlQuery(admin).exec(QStringLiteral("DROP ROLE IF EXISTS %1_public_sesion").arg(name));
+        }
+        Database::close(admin);
+    }
+    return 0;
+}
