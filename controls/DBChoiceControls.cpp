@@ -76,7 +76,9 @@ TDBOptionGroup::TDBOptionGroup(const QString &caption, const QStringList &items,
     group->setExclusive(false);
     for (int i = 0; i < items.size(); ++i) {
         auto *b = new QRadioButton(items[i], this);
-        b->setAutoExclusive(false);
+        // The group decides (it lets every choice go); auto-exclusive, the
+        // button is told to a screen reader as a radio button, not a check box.
+        b->setAutoExclusive(true);
         layout->addWidget(b);
         group->addButton(b, i);
         m_buttons << b;

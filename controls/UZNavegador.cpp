@@ -1,12 +1,16 @@
 #include "controls/UZNavegador.h"
 
+#include "controls/KeyboardAccess.h"
 #include "controls/ResourceIcons.h"
 #include "data/DBClient.h"
 #include "platform/Application.h"
 #include "platform/Prompt.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 
@@ -100,8 +104,42 @@ void TZNavegador::ApplyHint(TNavigateBtn button)
 {
     const QString hint = Hints().at(button);
     QToolButton *b = Button(button);
-    b->setToolTip(m_showHint ? hint : QString());
+    const QString shown = m_shortcuts ? KeyboardAccess::HintWithKeys(hint, KeyboardAccess::NavigatorKeys(button)) : hint;
+    b->setToolTip(m_showHint ? shown : QString());
     b->setAccessibleName(hint);
+}
+
+void TZNavegador::EnableShortcuts(QWidget *scope)
+{
+    m_shortcuts = true;
+    for (int i = 0; i < kNavigatorButtonCount; ++i) {
+        const auto b = TNavigateBtn(i);
+        for (const QKeySequence &keys : KeyboardAccess::NavigatorKeys(b)) {
+            auto *shortcut = new QShortcut(keys, scope);
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, this, [this, b, keys, shortcut] {
+                QToolButton *button = Button(b);
+                QWidget *focus = QApplication::focusWidget();
+                bool inGrid = false;
+                for (QWidget *w = focus; w && !inGrid; w = w->parentWidget())
+                    inGrid = qobject_cast<QAbstractItemView *>(w) != nullptr;
+                const bool usable = button->isVisible() && button->isEnabled() && !(b == nbCancel && inGrid);
+                if (usable) {
+                    button->click();
+                } else if (focus) {
+                    // Not ours now: the focused widget gets the key it was
+                    // denied. A key sent by the program meets the shortcuts
+                    // again, so this one steps aside meanwhile.
+                    const QKeyCombination chord = keys[0];
+                    QKeyEvent press(QEvent::KeyPress, chord.key(), chord.keyboardModifiers());
+                    shortcut->setEnabled(false);
+                    QCoreApplication::sendEvent(focus, &press);
+                    shortcut->setEnabled(true);
+                }
+            });
+        }
+        ApplyHint(b);
+    }
 }
 
 TNavButtonSet TZNavegador::EnabledButtons() const

@@ -47,6 +47,12 @@ public:
     TNavButtonSet DisabledButtons() const { return m_disabled; }
     void SetDisabledButtons(TNavButtonSet buttons);
 
+    // Gives the buttons their keys (KeyboardAccess::NavigatorKeys) within
+    // `scope`'s window, and names them in the tooltips. A key pressed while
+    // its button cannot be used, or Esc while a grid has the focus, goes on
+    // to the widget with the focus.
+    void EnableShortcuts(QWidget *scope);
+
     // What pressing a button does to the dataset. Raises the dataset's errors.
     void BtnClick(TNavigateBtn button);
 
@@ -92,6 +98,7 @@ private:
     TNavButtonSet m_visible = nbsDefault;
     bool m_flat = false;
     bool m_showHint = true;
+    bool m_shortcuts = false;
     bool m_confirmDelete = true;
     TNavButtonSet m_disabled = nbsNone;
 };

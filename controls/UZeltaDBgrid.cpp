@@ -1,6 +1,9 @@
 #include "controls/UZeltaDBgrid.h"
 
+#include "controls/KeyboardAccess.h"
+
 #include "platform/Exceptions.h"
+#include "platform/Prompt.h"
 #include "platform/gui/Shell.h"
 
 #include <QApplication>
@@ -464,6 +467,8 @@ public:
         layout->addWidget(button);
         setFocusProxy(edit);
         QObject::connect(button, &QToolButton::clicked, &grid, [&grid] { grid.EditButtonClick(); });
+        // F4 or Alt+Down in the cell presses the button.
+        edit->installEventFilter(new TOpenerKeyFilter(edit, button));
     }
     QLineEdit *edit;
     QToolButton *button;
@@ -953,6 +958,16 @@ void TZeltaDBgrid::keyPressEvent(QKeyEvent *event)
     if (ds && ds->Active() && editable() && ds->CanModify()) {
         if (key == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
             Application().guard([ds] { ds->Insert(); }, this);
+            return;
+        }
+        if (key == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier && !ds->IsEmpty()) {
+            // As the navigator's delete: asked first.
+            Application().guard(
+                [ds] {
+                    if (Prompt::okCancel(QStringLiteral("Confirmación"), QStringLiteral("Borrar Registro ?")))
+                        ds->Delete();
+                },
+                this);
             return;
         }
         if (key == Qt::Key_Escape && (ds->State() == dsEdit || ds->State() == dsInsert) && !state()) {

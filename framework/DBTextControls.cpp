@@ -40,7 +40,9 @@ TDBRadioGroup::TDBRadioGroup(const QStringList &items, const QStringList &values
     group->setExclusive(false);
     for (const QString &item : items) {
         auto *b = new QRadioButton(item, this);
-        b->setAutoExclusive(false);
+        // The group decides (it lets every choice go); auto-exclusive, the
+        // button is told to a screen reader as a radio button, not a check box.
+        b->setAutoExclusive(true);
         b->setEnabled(false);
         group->addButton(b);
         layout->addWidget(b);

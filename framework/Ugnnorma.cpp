@@ -78,6 +78,8 @@ QToolButton *SpeedButton(QWidget *parent, const QString &name, const QString &hi
     auto *b = new QToolButton(parent);
     b->setObjectName(name);
     b->setToolTip(hint);
+    // The picture alone says nothing to a screen reader: the hint names it.
+    b->setAccessibleName(hint);
     b->setAutoRaise(true);
     b->setFixedSize(28, 28);
     b->setIconSize(QSize(22, 22));
@@ -297,12 +299,14 @@ void TfrmFormaMaestro::BuildLayout()
     DBEUsuario->setMaximumWidth(90);
     DBEUsuario->SetDataSource(&dtsFrm);
     DBEUsuario->SetDataField(QStringLiteral("act_usua"));
+    DBEUsuario->setAccessibleName(QStringLiteral("Usuario"));
     DBEFecha = new TDBReadOnlyEdit(pnlAuditor);
     DBEFecha->setObjectName(QStringLiteral("DBEFecha"));
     // Wide enough for a whole date and time in the current format.
     DBEFecha->setFixedWidth(DBEFecha->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 24);
     DBEFecha->SetDataSource(&dtsFrm);
     DBEFecha->SetDataField(QStringLiteral("act_hora"));
+    DBEFecha->setAccessibleName(QStringLiteral("Fecha y hora"));
     dbrgAuditor = new TDBRadioGroup({QStringLiteral("Adicionó"), QStringLiteral("Modificó"), QStringLiteral("Temporal")},
                                     {QStringLiteral("A"), QStringLiteral("M"), QStringLiteral("T")}, pnlAuditor);
     dbrgAuditor->setObjectName(QStringLiteral("dbrgAuditor"));
@@ -365,6 +369,7 @@ void TfrmFormaMaestro::BuildToolbar(QWidget *area)
     ZNvgdrFrm->SetVisibleButtons(nbsFull);
     ZNvgdrFrm->SetFlat(true);
     ZNvgdrFrm->SetConfirmDelete(false);
+    ZNvgdrFrm->EnableShortcuts(this);
     DBQbe1 = new TZSDBQbe(area);
     DBQbe1->setObjectName(QStringLiteral("DBQbe1"));
     DBQbe1->setToolTip(QStringLiteral("Query By Example"));
@@ -378,6 +383,7 @@ void TfrmFormaMaestro::BuildToolbar(QWidget *area)
     NotasZelta->setIcon(FormPicture(QStringLiteral("NOTAS")));
     NotasZelta->setIconSize(QSize(22, 22));
     NotasZelta->setToolTip(QStringLiteral("Notas"));
+    NotasZelta->setAccessibleName(QStringLiteral("Notas"));
     SpdBttnReportes = SpeedButton(area, QStringLiteral("SpdBttnReportes"), QStringLiteral("Reportes Dinámicos"),
                                   QStringLiteral("reportes"));
     SpBAyuda = SpeedButton(area, QStringLiteral("SpBAyuda"), QStringLiteral("Combinación con Word"),
@@ -429,6 +435,7 @@ void TfrmFormaMaestro::BuildToolbar(QWidget *area)
     TBtnFiltro = new QToolButton(ToolBar1);
     TBtnFiltro->setObjectName(QStringLiteral("TBtnFiltro"));
     TBtnFiltro->setToolTip(QStringLiteral("Ejecutar Filtros"));
+    TBtnFiltro->setAccessibleName(QStringLiteral("Ejecutar Filtros"));
     TBtnFiltro->setIcon(FormPicture(QStringLiteral("filtro")));
     PpFiltro = new QMenu(TBtnFiltro);
     PpFiltro->setObjectName(QStringLiteral("PpFiltro"));

@@ -1,5 +1,6 @@
 #include "unions/UBpSindi.h"
 
+#include "controls/KeyboardAccess.h"
 #include "controls/UZNavegador.h"
 #include "controls/UZeltaDBgrid.h"
 #include "controls/ZPField.h"
@@ -138,7 +139,6 @@ TZsFecha *BotonFecha(QWidget *parent, const char *name, TDataSource *source, con
 {
     auto *f = new TZsFecha(parent);
     f->setObjectName(QLatin1String(name));
-    f->setAccessibleName(QLatin1String(name));
     f->SetDataSource(source);
     f->SetDatField(QLatin1String(field));
     return f;
@@ -738,6 +738,15 @@ void TFrmBpSindi::BuildLookupButtons()
     }
     // The members' list opens the query by example first.
     ZPField1->Tag = 1;
+
+    // The visible buttons open from the fields they fill.
+    KeyboardAccess::OpenFromField(DBETIP_ENTI, ZPFNmTmarc);
+    KeyboardAccess::OpenFromField(DBECOD_ENTI, ZPFNmTmarc);
+    KeyboardAccess::OpenFromField(DBECOD_EMPL, ZPFldCOD_EMPL);
+    KeyboardAccess::OpenFromField(DBEAUT_EMPL, ZPFldAUT_EMPL);
+    KeyboardAccess::OpenFromField(DBEFEC_CONS, ZsFecha2);
+    KeyboardAccess::OpenFromField(DBEFEC_INIC, ZsFecha1);
+    KeyboardAccess::OpenFromField(DBEFEC_FINA, ZsFecha3);
 }
 
 QList<TZPField *> TFrmBpSindi::LookupButtons() const

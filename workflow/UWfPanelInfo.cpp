@@ -88,9 +88,17 @@ TFrameWorkFlow::TFrameWorkFlow(QWidget *parent) : QFrame(parent)
     WEdtNomFluj = Edicion(PnlInterno, "WEdtNomFluj", {165, 8, 330, 24});
     WEdtCodProc = Edicion(PnlInterno, "WEdtCodProc", {110, 38, 50, 24});
     WEdtNomProc = Edicion(PnlInterno, "WEdtNomProc", {165, 38, 330, 24});
+    LblWorkFlow->setBuddy(WEdtCodFluj);
+    LblProceso->setBuddy(WEdtCodProc);
+    WEdtCodFluj->setAccessibleName(QStringLiteral("Código WorkFlow"));
+    WEdtNomFluj->setAccessibleName(QStringLiteral("Nombre WorkFlow"));
+    WEdtCodProc->setAccessibleName(QStringLiteral("Código Proceso Actual"));
+    WEdtNomProc->setAccessibleName(QStringLiteral("Nombre Proceso Actual"));
     WCBProNext = new QComboBox(PnlInterno);
     WCBProNext->setObjectName(QStringLiteral("WCBProNext"));
     WCBProNext->setEditable(false);
+    WCBProNext->setAccessibleName(QStringLiteral("Destino"));
+    LblDestino->setBuddy(WCBProNext);
     WCBProNext->setGeometry(110, 68, 385, 24);
     WBtnAplica = Boton(PnlInterno, QStringLiteral("Aplicar"), "WBtnAplica", {505, 67, 200, 26});
     WBtnVerObs = Boton(PnlInterno, QStringLiteral("Ver Observación"), "WBtnVerObs", {505, 7, 200, 26});

@@ -7,6 +7,7 @@
 // calendar, driven once their modal loops run. What reaches the database is
 // read back with plain SQL on a connection of the test's own.
 
+#include "AccessibilityWalk.h"
 #include "ScriptedPrompt.h"
 #include "DemoDatabase.h"
 #include "DemoLogin.h"
@@ -532,6 +533,125 @@ private slots:
     }
 
     // --- keyboard ------------------------------------------------------------------------------
+
+    // F4 in a grid's cell presses what its ellipsis would: the same table as the mouse's.
+    void ellipsisOpensFromTheKeyboard_data() { ellipsisClicksItsHiddenButton_data(); }
+    void ellipsisOpensFromTheKeyboard()
+    {
+        QFETCH(QString, grid);
+        QFETCH(QString, field);
+        QFETCH(QString, button);
+        abrirUniones();
+        dtm().QryBpSindv.Last();
+        auto *g = form().findChild<TZeltaDBgrid *>(grid);
+        QVERIFY(g);
+        const int column = columnOf(g, field.toLatin1().constData());
+        QVERIFY(column >= 0);
+        g->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(g->window()));
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(currentRow(g), column));
+        QTest::keyClick(g, Qt::Key_F2);
+        QWidget *editor = QApplication::focusWidget();
+        QVERIFY(qobject_cast<QLineEdit *>(editor));
+
+        RecordingCapture recorder;
+        CaptureService::Register(&recorder);
+        auto *fecha = button.startsWith(QLatin1String("ZsFecha")) ? form().findChild<TZsFecha *>(button) : nullptr;
+        bool calendario = false;
+        if (fecha) {
+            fecha->SetFecha(QString());
+            whenModal<TZeltaDate>([&](TZeltaDate &d) {
+                calendario = true;
+                QTest::keyClick(&d, Qt::Key_Escape);
+            });
+        }
+        QTest::keyClick(editor, Qt::Key_F4);
+        CaptureService::Register(qobject_cast<TCaptura *>(Module::Captura()));
+        if (button.isEmpty()) {
+            QVERIFY(recorder.picks.isEmpty());
+            QVERIFY(!calendario);
+        } else if (fecha) {
+            QVERIFY(calendario);
+            QCOMPARE(fecha->Fecha(), QStringLiteral("Unknown"));
+        } else {
+            QCOMPARE(recorder.picks.size(), 1);
+            QCOMPARE(recorder.picks[0].button, button);
+        }
+        if (QWidget *still = QApplication::focusWidget(); qobject_cast<QLineEdit *>(still))
+            QTest::keyClick(still, Qt::Key_Escape);
+        for (TDataSet *ds : dtm().DatasetsDeTabla())
+            if (ds->State() == dsEdit || ds->State() == dsInsert)
+                ds->Cancel();
+    }
+
+    // The record panel's lookup and date buttons open from the fields they
+    // fill, with F4 or Alt+Down, and their tooltips say so.
+    void fieldsOpenTheirButtons_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("altDown");
+        QTest::newRow("entity type") << "DBETIP_ENTI" << "ZPFNmTmarc" << false;
+        QTest::newRow("entity code, Alt+Down") << "DBECOD_ENTI" << "ZPFNmTmarc" << true;
+        QTest::newRow("national validator") << "DBECOD_EMPL" << "ZPFldCOD_EMPL" << false;
+        QTest::newRow("authoriser, Alt+Down") << "DBEAUT_EMPL" << "ZPFldAUT_EMPL" << true;
+        QTest::newRow("founding date") << "DBEFEC_CONS" << "ZsFecha2" << false;
+        QTest::newRow("period start") << "DBEFEC_INIC" << "ZsFecha1" << true;
+        QTest::newRow("period end") << "DBEFEC_FINA" << "ZsFecha3" << false;
+    }
+    void fieldsOpenTheirButtons()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, button);
+        QFETCH(bool, altDown);
+        abrirUniones();
+        auto *edit = form().findChild<QWidget *>(field);
+        auto *boton = form().findChild<QAbstractButton *>(button);
+        QVERIFY(edit);
+        QVERIFY(boton);
+        QVERIFY2(boton->toolTip().endsWith(QStringLiteral(" (F4 o Alt+Flecha abajo)")), qPrintable(boton->toolTip()));
+
+        RecordingCapture recorder;
+        CaptureService::Register(&recorder);
+        auto *fecha = qobject_cast<TZsFecha *>(boton);
+        bool calendario = false;
+        if (fecha) {
+            fecha->SetFecha(QString());
+            whenModal<TZeltaDate>([&](TZeltaDate &d) {
+                calendario = true;
+                QTest::keyClick(&d, Qt::Key_Escape);
+            });
+        }
+        form().window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form().window()));
+        edit->setFocus();
+        if (altDown)
+            QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+        else
+            QTest::keyClick(edit, Qt::Key_F4);
+        CaptureService::Register(qobject_cast<TCaptura *>(Module::Captura()));
+        if (fecha) {
+            QVERIFY(calendario);
+            QVERIFY(recorder.picks.isEmpty());
+        } else {
+            QCOMPARE(recorder.picks.size(), 1);
+            QCOMPARE(recorder.picks[0].button, button);
+        }
+        for (TDataSet *ds : dtm().DatasetsDeTabla())
+            if (ds->State() == dsEdit || ds->State() == dsInsert)
+                ds->Cancel();
+    }
+
+    // Every interactive widget of the screen gives a screen reader its name and role.
+    void screenSpeaksToAScreenReader()
+    {
+        abrirUniones();
+        const QStringList problems = AccessibilityWalk::Problems(&form());
+        for (const QString &p : problems)
+            qWarning("%s", qPrintable(p));
+        QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 problems, listed above").arg(problems.size())));
+    }
 
     // The menus' access keys win over the page tabs' ("&Archivo" and
     // "&Asociados" share Alt+A); the record panel's labels carry none.
