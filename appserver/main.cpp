@@ -7,6 +7,7 @@
 //                   [--password-file FILE] [--pg-schema NAME]
 //                   [--cert server.pem --key server.key | --insecure]
 //                   [--create-schema] [--demo] [--large N] [--setup-only]
+//                   [--check]
 //
 // The PostgreSQL password never comes from the command line: libpq reads
 // PGPASSWORD or ~/.pgpass, or it is the first line of the password file
@@ -15,10 +16,12 @@
 // Without a certificate the daemon listens only on a loopback address: plain
 // text on an address other machines reach needs --insecure.
 
+#include "appserver/ConfigCheck.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFiles.h"
 #include "platform/PrivateFiles.h"
 #include "platform/SecretFile.h"
+#include "rpc/HealthMonitor.h"
 #include "rpc/ListenAddress.h"
 #include "rpc/RpcProtocol.h"
 #include "rpc/RpcService.h"
@@ -38,6 +41,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <csignal>
 #include <cstdio>
@@ -55,7 +59,7 @@ struct Config {
     QString password;      // from the password file only
     QString pgSchema;
     QString certFile, keyFile;
-    bool createSchema = false, demo = false, setupOnly = false, insecure = false;
+    bool createSchema = false, demo = false, setupOnly = false, insecure = false, check = false;
     int large = 0;
     int maxRequestBytes = 64 << 20;
     int sessionIdleSeconds = 3600;
@@ -126,7 +130,11 @@ Config parse(const QCoreApplication &app)
                                         QStringLiteral("Largest request accepted (64 MiB)."), QStringLiteral("bytes"));
     const QCommandLineOption idle(QStringLiteral("session-idle-seconds"),
                                   QStringLiteral("End sessions unused this long (3600)."), QStringLiteral("seconds"));
+    const QCommandLineOption check(QStringLiteral("check"),
+                                   QStringLiteral("Print the problems of the configuration (database, schema, "
+                                                  "certificate and key) and exit: 0 when there are none."));
     p.addOption(workflowPort);
+    p.addOption(check);
     p.addOptions({listen, port, database, passwordFile, pgSchema, cert, key, insecure, createSchema, demo, large,
                   setupOnly, maxRequest, idle});
     p.process(app);
@@ -179,6 +187,7 @@ Config parse(const QCoreApplication &app)
     c.demo = p.isSet(demo);
     c.large = number(large, 1, 10000000, 0);
     c.setupOnly = p.isSet(setupOnly);
+    c.check = p.isSet(check);
     c.maxRequestBytes = number(maxRequest, 1024, std::numeric_limits<int>::max(), c.maxRequestBytes);
     c.sessionIdleSeconds = number(idle, 1, 365 * 24 * 3600, c.sessionIdleSeconds);
     return c;
@@ -235,6 +244,48 @@ void setUp(const Config &c)
     Database::close(db);
 }
 
+// --check: what would keep the daemon from serving, one line each on
+// standard output. An embedded file that is not there is not created.
+int checkConfiguration(const Config &c)
+{
+    QStringList problems = CheckDatabase([&c] {
+        if (c.databaseUrl.isEmpty() && !QFile::exists(c.sqliteFile))
+            throw Exception(QStringLiteral("no existe el archivo %1").arg(c.sqliteFile));
+        return openDatabase(c, true);
+    });
+    problems << CheckTlsFiles(c.certFile, c.keyFile);
+    for (const QString &line : problems)
+        std::printf("%s\n", line.toUtf8().constData());
+    if (problems.isEmpty())
+        std::printf("Configuración correcta\n");
+    std::fflush(stdout);
+    return problems.isEmpty() ? 0 : 1;
+}
+
+// The health service's probe: a cheap statement on a connection of the
+// monitor's thread, opened again after a failure.
+HealthMonitor::Probe databaseProbe(const Config &c)
+{
+    auto db = std::shared_ptr<QSqlDatabase>(new QSqlDatabase, [](QSqlDatabase *d) {
+        Database::close(*d);
+        delete d;
+    });
+    return [c, db] {
+        if (!db->isOpen()) {
+            Database::close(*db);
+            *db = openDatabase(c, false);
+        }
+        bool ok = false;
+        {
+            QSqlQuery q(*db);
+            ok = q.exec(QStringLiteral("SELECT 1")) && q.next();
+        }
+        if (!ok)
+            Database::close(*db);
+        return ok;
+    };
+}
+
 int run(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -242,6 +293,8 @@ int run(int argc, char **argv)
     // The options are read (the password file too, which may be a pipe that
     // keeps it waiting) while a signal still ends the process.
     const Config c = parse(app);
+    if (c.check)
+        return checkConfiguration(c);
 
     // Every thread inherits the blocked signals; the main thread waits for them.
     sigset_t stopSignals;
@@ -278,6 +331,16 @@ int run(int argc, char **argv)
     // The first line on standard output names the port (tests read it).
     std::printf("listening on %s:%d %s\n", qPrintable(where), port, tls.enabled() ? "tls" : "plain");
     std::fflush(stdout);
+    // Serving while the database answers, checked every 2 seconds.
+    service.setServing(true);
+    HealthMonitor health(databaseProbe(c),
+                         [&service](bool serving) {
+                             service.setServing(serving);
+                             say(stderr, serving ? QStringLiteral("Health: serving")
+                                                 : QStringLiteral("Health: not serving, the database does not answer"));
+                         },
+                         std::chrono::seconds(2));
+    health.start();
     // The workflow service, for the sessions of this daemon.
     TWfHttpService workflow([c] { return openDatabase(c, false); },
                             QDir(ZeltaRoot()).filePath(QStringLiteral("WSWF/Documentos")));
@@ -297,6 +360,7 @@ int run(int argc, char **argv)
     int received = 0;
     sigwait(&stopSignals, &received);
     say(stderr, QStringLiteral("Stopping on signal %1").arg(received));
+    health.stop();
     workflow.Stop();
     service.stop();
     return 0;
