@@ -8,6 +8,8 @@
 //                   [--cert server.pem --key server.key | --insecure]
 //                   [--create-schema] [--demo] [--large N] [--setup-only]
 //                   [--check]
+//   zelta-appserver [--database ...] users | company-add | user-add | user-password | user-rights ...
+//                   (the administrator's commands, appserver/AdminCommands.h)
 //
 // The PostgreSQL password never comes from the command line: libpq reads
 // PGPASSWORD or ~/.pgpass, or it is the first line of the password file
@@ -16,6 +18,7 @@
 // Without a certificate the daemon listens only on a loopback address: plain
 // text on an address other machines reach needs --insecure.
 
+#include "appserver/AdminCommands.h"
 #include "appserver/ConfigCheck.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFiles.h"
@@ -64,6 +67,7 @@ struct Config {
     int maxRequestBytes = 64 << 20;
     int sessionIdleSeconds = 3600;
     ServerLimits limits;
+    AdminCommand admin;
 };
 
 void say(FILE *stream, const QString &line)
@@ -135,11 +139,32 @@ Config parse(const QCoreApplication &app)
                                                   "certificate and key) and exit: 0 when there are none."));
     p.addOption(workflowPort);
     p.addOption(check);
+    // The administrator's commands' options.
+    auto value = [](const char *name, const char *help, const char *what) {
+        return QCommandLineOption(QLatin1String(name), QString::fromUtf8(help), QLatin1String(what));
+    };
+    const QCommandLineOption adminName = value("name", "Name of the user or company (user-add, company-add).", "name");
+    const QCommandLineOption adminShort = value("short", "Short name of the company (company-add).", "text");
+    const QCommandLineOption adminNit = value("nit", "Tax number of the company (company-add).", "number");
+    const QCommandLineOption adminType = value("type", "User type: C, D or A (user-add, user-rights).", "letter");
+    const QCommandLineOption adminRights = value("rights", "Nine letters S/N of the user's rights (user-rights).",
+                                                 "letters");
+    const QCommandLineOption adminCompanies = value("companies", "The user's companies, as 1,2 (user-rights).",
+                                                    "codes");
+    const QCommandLineOption adminPassword = value(
+        "user-password-file", "File whose first line is the user's password (user-add, user-password); "
+                              "without it the password is asked on the terminal.", "file");
+    p.addOptions({adminName, adminShort, adminNit, adminType, adminRights, adminCompanies, adminPassword});
+    p.addPositionalArgument(QStringLiteral("command"),
+                            QStringLiteral("An administrator's command instead of serving: users, company-add CODE, "
+                                           "user-add CODE, user-password CODE, user-rights CODE."),
+                            QStringLiteral("[command [CODE]]"));
     p.addOptions({listen, port, database, passwordFile, pgSchema, cert, key, insecure, createSchema, demo, large,
                   setupOnly, maxRequest, idle});
     p.process(app);
-    if (!p.positionalArguments().isEmpty())
-        throw Exception(QStringLiteral("Unexpected argument: %1").arg(p.positionalArguments().first()));
+    const AdminCommand admin = ParseAdminCommand(
+        p.positionalArguments(), {p.value(adminName), p.value(adminShort), p.value(adminType), p.value(adminRights),
+                                  p.value(adminCompanies), p.value(adminNit), p.value(adminPassword)});
 
     auto number = [&p](const QCommandLineOption &o, int min, int max, int def) {
         if (!p.isSet(o))
@@ -188,6 +213,7 @@ Config parse(const QCoreApplication &app)
     c.large = number(large, 1, 10000000, 0);
     c.setupOnly = p.isSet(setupOnly);
     c.check = p.isSet(check);
+    c.admin = admin;
     c.maxRequestBytes = number(maxRequest, 1024, std::numeric_limits<int>::max(), c.maxRequestBytes);
     c.sessionIdleSeconds = number(idle, 1, 365 * 24 * 3600, c.sessionIdleSeconds);
     return c;
@@ -262,6 +288,31 @@ int checkConfiguration(const Config &c)
     return problems.isEmpty() ? 0 : 1;
 }
 
+// An administrator's command on the configured database, which must hold the
+// schema already (--create-schema in the same run creates it first).
+int runAdminCommand(const Config &c)
+{
+    if (c.databaseUrl.isEmpty() && !QFile::exists(c.sqliteFile))
+        throw Exception(QStringLiteral("No existe la base %1: créela con --create-schema").arg(c.sqliteFile));
+    QSqlDatabase db = openDatabase(c, true);
+    try {
+        if (!Schema::schemaExists(db))
+            throw Exception(QStringLiteral("La base de datos no tiene el esquema: créelo con --create-schema"));
+        const QString done = RunAdminCommand(db, c.admin, [&c] {
+            return c.admin.passwordFile.isEmpty()
+                       ? ReadPasswordFromTerminal(c.admin.code)
+                       : ReadSecretFile(c.admin.passwordFile, QStringLiteral("archivo de la contraseña del usuario"));
+        });
+        std::printf("%s", done.toUtf8().constData());
+        std::fflush(stdout);
+    } catch (...) {
+        Database::close(db);
+        throw;
+    }
+    Database::close(db);
+    return 0;
+}
+
 // The health service's probe: a cheap statement on a connection of the
 // monitor's thread, opened again after a failure.
 HealthMonitor::Probe databaseProbe(const Config &c)
@@ -303,6 +354,8 @@ int run(int argc, char **argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     setUp(c);
+    if (c.admin.kind != AdminCommand::None)
+        return runAdminCommand(c);
     if (c.setupOnly)
         return 0;
     {
