@@ -7,6 +7,9 @@
 //                   [--password-file FILE] [--pg-schema NAME]
 //                   [--cert server.pem --key server.key | --insecure]
 //                   [--create-schema] [--demo] [--large N] [--setup-only]
+//                   [--check]
+//   zelta-appserver [--database ...] users | company-add | user-add | user-password | user-rights ...
+//                   (the administrator's commands, appserver/AdminCommands.h)
 //
 // The PostgreSQL password never comes from the command line: libpq reads
 // PGPASSWORD or ~/.pgpass, or it is the first line of the password file
@@ -15,10 +18,13 @@
 // Without a certificate the daemon listens only on a loopback address: plain
 // text on an address other machines reach needs --insecure.
 
+#include "appserver/AdminCommands.h"
+#include "appserver/ConfigCheck.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFiles.h"
 #include "platform/PrivateFiles.h"
 #include "platform/SecretFile.h"
+#include "rpc/HealthMonitor.h"
 #include "rpc/ListenAddress.h"
 #include "rpc/RpcProtocol.h"
 #include "rpc/RpcService.h"
@@ -38,6 +44,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <csignal>
 #include <cstdio>
@@ -55,11 +62,12 @@ struct Config {
     QString password;      // from the password file only
     QString pgSchema;
     QString certFile, keyFile;
-    bool createSchema = false, demo = false, setupOnly = false, insecure = false;
+    bool createSchema = false, demo = false, setupOnly = false, insecure = false, check = false;
     int large = 0;
     int maxRequestBytes = 64 << 20;
     int sessionIdleSeconds = 3600;
     ServerLimits limits;
+    AdminCommand admin;
 };
 
 void say(FILE *stream, const QString &line)
@@ -126,12 +134,37 @@ Config parse(const QCoreApplication &app)
                                         QStringLiteral("Largest request accepted (64 MiB)."), QStringLiteral("bytes"));
     const QCommandLineOption idle(QStringLiteral("session-idle-seconds"),
                                   QStringLiteral("End sessions unused this long (3600)."), QStringLiteral("seconds"));
+    const QCommandLineOption check(QStringLiteral("check"),
+                                   QStringLiteral("Print the problems of the configuration (database, schema, "
+                                                  "certificate and key) and exit: 0 when there are none."));
     p.addOption(workflowPort);
+    p.addOption(check);
+    // The administrator's commands' options.
+    auto value = [](const char *name, const char *help, const char *what) {
+        return QCommandLineOption(QLatin1String(name), QString::fromUtf8(help), QLatin1String(what));
+    };
+    const QCommandLineOption adminName = value("name", "Name of the user or company (user-add, company-add).", "name");
+    const QCommandLineOption adminShort = value("short", "Short name of the company (company-add).", "text");
+    const QCommandLineOption adminNit = value("nit", "Tax number of the company (company-add).", "number");
+    const QCommandLineOption adminType = value("type", "User type: C, D or A (user-add, user-rights).", "letter");
+    const QCommandLineOption adminRights = value("rights", "Nine letters S/N of the user's rights (user-rights).",
+                                                 "letters");
+    const QCommandLineOption adminCompanies = value("companies", "The user's companies, as 1,2 (user-rights).",
+                                                    "codes");
+    const QCommandLineOption adminPassword = value(
+        "user-password-file", "File whose first line is the user's password (user-add, user-password); "
+                              "without it the password is asked on the terminal.", "file");
+    p.addOptions({adminName, adminShort, adminNit, adminType, adminRights, adminCompanies, adminPassword});
+    p.addPositionalArgument(QStringLiteral("command"),
+                            QStringLiteral("An administrator's command instead of serving: users, company-add CODE, "
+                                           "user-add CODE, user-password CODE, user-rights CODE."),
+                            QStringLiteral("[command [CODE]]"));
     p.addOptions({listen, port, database, passwordFile, pgSchema, cert, key, insecure, createSchema, demo, large,
                   setupOnly, maxRequest, idle});
     p.process(app);
-    if (!p.positionalArguments().isEmpty())
-        throw Exception(QStringLiteral("Unexpected argument: %1").arg(p.positionalArguments().first()));
+    const AdminCommand admin = ParseAdminCommand(
+        p.positionalArguments(), {p.value(adminName), p.value(adminShort), p.value(adminType), p.value(adminRights),
+                                  p.value(adminCompanies), p.value(adminNit), p.value(adminPassword)});
 
     auto number = [&p](const QCommandLineOption &o, int min, int max, int def) {
         if (!p.isSet(o))
@@ -179,6 +212,8 @@ Config parse(const QCoreApplication &app)
     c.demo = p.isSet(demo);
     c.large = number(large, 1, 10000000, 0);
     c.setupOnly = p.isSet(setupOnly);
+    c.check = p.isSet(check);
+    c.admin = admin;
     c.maxRequestBytes = number(maxRequest, 1024, std::numeric_limits<int>::max(), c.maxRequestBytes);
     c.sessionIdleSeconds = number(idle, 1, 365 * 24 * 3600, c.sessionIdleSeconds);
     return c;
@@ -235,6 +270,73 @@ void setUp(const Config &c)
     Database::close(db);
 }
 
+// --check: what would keep the daemon from serving, one line each on
+// standard output. An embedded file that is not there is not created.
+int checkConfiguration(const Config &c)
+{
+    QStringList problems = CheckDatabase([&c] {
+        if (c.databaseUrl.isEmpty() && !QFile::exists(c.sqliteFile))
+            throw Exception(QStringLiteral("no existe el archivo %1").arg(c.sqliteFile));
+        return openDatabase(c, true);
+    });
+    problems << CheckTlsFiles(c.certFile, c.keyFile);
+    for (const QString &line : problems)
+        std::printf("%s\n", line.toUtf8().constData());
+    if (problems.isEmpty())
+        std::printf("Configuración correcta\n");
+    std::fflush(stdout);
+    return problems.isEmpty() ? 0 : 1;
+}
+
+// An administrator's command on the configured database, which must hold the
+// schema already (--create-schema in the same run creates it first).
+int runAdminCommand(const Config &c)
+{
+    if (c.databaseUrl.isEmpty() && !QFile::exists(c.sqliteFile))
+        throw Exception(QStringLiteral("No existe la base %1: créela con --create-schema").arg(c.sqliteFile));
+    QSqlDatabase db = openDatabase(c, true);
+    try {
+        if (!Schema::schemaExists(db))
+            throw Exception(QStringLiteral("La base de datos no tiene el esquema: créelo con --create-schema"));
+        const QString done = RunAdminCommand(db, c.admin, [&c] {
+            return c.admin.passwordFile.isEmpty()
+                       ? ReadPasswordFromTerminal(c.admin.code)
+                       : ReadSecretFile(c.admin.passwordFile, QStringLiteral("archivo de la contraseña del usuario"));
+        });
+        std::printf("%s", done.toUtf8().constData());
+        std::fflush(stdout);
+    } catch (...) {
+        Database::close(db);
+        throw;
+    }
+    Database::close(db);
+    return 0;
+}
+
+// The health service's probe: a cheap statement on a connection of the
+// monitor's thread, opened again after a failure.
+HealthMonitor::Probe databaseProbe(const Config &c)
+{
+    auto db = std::shared_ptr<QSqlDatabase>(new QSqlDatabase, [](QSqlDatabase *d) {
+        Database::close(*d);
+        delete d;
+    });
+    return [c, db] {
+        if (!db->isOpen()) {
+            Database::close(*db);
+            *db = openDatabase(c, false);
+        }
+        bool ok = false;
+        {
+            QSqlQuery q(*db);
+            ok = q.exec(QStringLiteral("SELECT 1")) && q.next();
+        }
+        if (!ok)
+            Database::close(*db);
+        return ok;
+    };
+}
+
 int run(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -242,6 +344,8 @@ int run(int argc, char **argv)
     // The options are read (the password file too, which may be a pipe that
     // keeps it waiting) while a signal still ends the process.
     const Config c = parse(app);
+    if (c.check)
+        return checkConfiguration(c);
 
     // Every thread inherits the blocked signals; the main thread waits for them.
     sigset_t stopSignals;
@@ -250,6 +354,8 @@ int run(int argc, char **argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     setUp(c);
+    if (c.admin.kind != AdminCommand::None)
+        return runAdminCommand(c);
     if (c.setupOnly)
         return 0;
     {
@@ -278,6 +384,16 @@ int run(int argc, char **argv)
     // The first line on standard output names the port (tests read it).
     std::printf("listening on %s:%d %s\n", qPrintable(where), port, tls.enabled() ? "tls" : "plain");
     std::fflush(stdout);
+    // Serving while the database answers, checked every 2 seconds.
+    service.setServing(true);
+    HealthMonitor health(databaseProbe(c),
+                         [&service](bool serving) {
+                             service.setServing(serving);
+                             say(stderr, serving ? QStringLiteral("Health: serving")
+                                                 : QStringLiteral("Health: not serving, the database does not answer"));
+                         },
+                         std::chrono::seconds(2));
+    health.start();
     // The workflow service, for the sessions of this daemon: over TLS with the
     // same certificate as gRPC, since it carries their tokens and cases.
     TWfHttpService workflow([c] { return openDatabase(c, false); },
@@ -301,6 +417,7 @@ int run(int argc, char **argv)
     int received = 0;
     sigwait(&stopSignals, &received);
     say(stderr, QStringLiteral("Stopping on signal %1").arg(received));
+    health.stop();
     workflow.Stop();
     service.stop();
     return 0;

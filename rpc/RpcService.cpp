@@ -7,6 +7,7 @@
 #include "appserver.grpc.pb.h"
 
 #include <grpcpp/grpcpp.h>
+#include <grpcpp/health_check_service_interface.h>
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -386,6 +387,8 @@ int RpcService::start(const QString &address, const TlsIdentity &tls)
     } else {
         credentials = grpc::InsecureServerCredentials();
     }
+    // The standard health service, for proxies and monitoring (setServing).
+    grpc::EnableDefaultHealthCheckService(true);
     grpc::ServerBuilder builder;
     // A port another process listens on is refused, not shared with it.
     builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, 0);
@@ -437,6 +440,12 @@ void RpcService::wait()
 {
     std::unique_lock lock(d->stopMutex);
     d->stopped.wait(lock, [this] { return d->isStopped; });
+}
+
+void RpcService::setServing(bool serving)
+{
+    if (d->server && d->server->GetHealthCheckService())
+        d->server->GetHealthCheckService()->SetServingStatus(serving);
 }
 
 int RpcService::sessionCount() const

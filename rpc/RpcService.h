@@ -58,6 +58,10 @@ public:
 
     int sessionCount() const;
 
+    // The answer of the standard health service (grpc.health.v1.Health, for
+    // every service name) while listening; it starts as serving.
+    void setServing(bool serving);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
