@@ -180,6 +180,19 @@ void setSqliteSession(QSqlDatabase &db, const QString &user, const QString &addr
 {
     if (SqlDialect::engineOf(db) != Engine::Sqlite)
         return;
+    // A connection opened before the schema was created has no triggers yet:
+    // they are attached now, or, without a history table, nothing is kept.
+    auto attached = [&db] {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT 1 FROM sqlite_temp_master WHERE type = 'table' AND name = ?"));
+        q.addBindValue(QLatin1String(kSessionTable));
+        return q.exec() && q.next();
+    };
+    if (!attached()) {
+        attachSqlite(db);
+        if (!attached())
+            return;
+    }
     exec(db, QStringLiteral("UPDATE temp.%1 SET USU_SESI = ?, DIR_SESI = ?").arg(QLatin1String(kSessionTable)),
          {user.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(user),
           address.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(address)});
