@@ -7,6 +7,9 @@
 //                   [--password-file FILE] [--pg-schema NAME]
 //                   [--cert server.pem --key server.key | --insecure]
 //                   [--create-schema] [--demo] [--large N] [--setup-only]
+//                   [--session-idle-seconds N] [--drain-seconds N]
+//                   [--max-sessions N] [--max-sessions-per-address N]
+//                   [--max-sessions-per-connection N]
 //
 // The PostgreSQL password never comes from the command line: libpq reads
 // PGPASSWORD or ~/.pgpass, or it is the first line of the password file
@@ -54,6 +57,8 @@ struct Config {
     int large = 0;
     int maxRequestBytes = 64 << 20;
     int sessionIdleSeconds = 3600;
+    int drainSeconds = 30;
+    SessionLimits sessionLimits;
     ServerLimits limits;
 };
 
@@ -117,8 +122,20 @@ Config parse(const QCoreApplication &app)
                                         QStringLiteral("Largest request accepted (64 MiB)."), QStringLiteral("bytes"));
     const QCommandLineOption idle(QStringLiteral("session-idle-seconds"),
                                   QStringLiteral("End sessions unused this long (3600)."), QStringLiteral("seconds"));
+    const QCommandLineOption drain(QStringLiteral("drain-seconds"),
+                                   QStringLiteral("At a stop signal, how long calls in flight may go on (30)."),
+                                   QStringLiteral("seconds"));
+    const QCommandLineOption maxSessions(QStringLiteral("max-sessions"),
+                                         QStringLiteral("Sessions open at once, in all (500)."),
+                                         QStringLiteral("n"));
+    const QCommandLineOption maxPerAddress(QStringLiteral("max-sessions-per-address"),
+                                           QStringLiteral("Sessions open at once from one client address (100)."),
+                                           QStringLiteral("n"));
+    const QCommandLineOption maxPerConnection(QStringLiteral("max-sessions-per-connection"),
+                                              QStringLiteral("Sessions opened over one connection (4)."),
+                                              QStringLiteral("n"));
     p.addOptions({listen, port, database, passwordFile, pgSchema, cert, key, insecure, createSchema, demo, large,
-                  setupOnly, maxRequest, idle});
+                  setupOnly, maxRequest, idle, drain, maxSessions, maxPerAddress, maxPerConnection});
     p.process(app);
     if (!p.positionalArguments().isEmpty())
         throw Exception(QStringLiteral("Unexpected argument: %1").arg(p.positionalArguments().first()));
@@ -169,6 +186,10 @@ Config parse(const QCoreApplication &app)
     c.setupOnly = p.isSet(setupOnly);
     c.maxRequestBytes = number(maxRequest, 1024, std::numeric_limits<int>::max(), c.maxRequestBytes);
     c.sessionIdleSeconds = number(idle, 1, 365 * 24 * 3600, c.sessionIdleSeconds);
+    c.drainSeconds = number(drain, 0, 24 * 3600, c.drainSeconds);
+    c.sessionLimits.maxSessions = number(maxSessions, 1, 100000, c.sessionLimits.maxSessions);
+    c.sessionLimits.maxPerAddress = number(maxPerAddress, 1, 100000, c.sessionLimits.maxPerAddress);
+    c.sessionLimits.maxPerConnection = number(maxPerConnection, 1, 1000, c.sessionLimits.maxPerConnection);
     return c;
 }
 
@@ -256,6 +277,8 @@ int run(int argc, char **argv)
     options.serverGuid = QString::fromLatin1(LocalComponent::kRemoteClassId);
     options.maxRequestBytes = c.maxRequestBytes;
     options.sessionIdleSeconds = c.sessionIdleSeconds;
+    options.drainSeconds = c.drainSeconds;
+    options.limits = c.sessionLimits;
     options.log = [](const QString &line) { say(stderr, line); };
     RpcService service(
         [c] { return std::make_unique<AppServerCore>(openDatabase(c, false), c.limits); }, options);
@@ -274,8 +297,11 @@ int run(int argc, char **argv)
 
     int received = 0;
     sigwait(&stopSignals, &received);
-    say(stderr, QStringLiteral("Stopping on signal %1").arg(received));
+    say(stderr, QStringLiteral("Stopping on signal %1: calls in flight have %2 s to end")
+                    .arg(received)
+                    .arg(c.drainSeconds));
     service.stop();
+    say(stderr, QStringLiteral("Stopped"));
     return 0;
 }
 

@@ -1,17 +1,21 @@
 #include "rpc/RpcService.h"
 
 #include "platform/Exceptions.h"
+#include "rpc/InternalError.h"
+#include "rpc/LogText.h"
 #include "rpc/RpcProtocol.h"
 #include "rpc/WireConvert.h"
 
 #include "appserver.grpc.pb.h"
 
 #include <grpcpp/grpcpp.h>
+#include <grpcpp/resource_quota.h>
 
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -128,6 +132,7 @@ auto runOnServer(SessionWorker &worker, F &&f)
 struct Session {
     int id = 0;
     std::string peer;
+    std::string address;   // the peer without its port
     std::unique_ptr<SessionWorker> worker;
     std::atomic<qint64> lastUsed{0};
 };
@@ -136,16 +141,6 @@ qint64 nowSeconds()
 {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-// Client-given names as they may appear in the log: printable, bounded.
-QString logName(const std::string &raw)
-{
-    QString name = QString::fromUtf8(raw.data(), qsizetype(std::min<std::size_t>(raw.size(), 64)));
-    for (QChar &c : name)
-        if (!c.isPrint() || c.isSpace())
-            c = QLatin1Char('?');
-    return name.isEmpty() ? QStringLiteral("-") : name;
 }
 
 QString normalGuid(QString guid)
@@ -176,6 +171,15 @@ struct RpcService::Impl final : zelta::rpc::AppServer::Service {
     mutable std::mutex sessionsMutex;
     std::map<std::string, std::shared_ptr<Session>> sessions;
     int lastSessionId = 0;
+    // Sessions being opened (their database connection on its way) count
+    // against the limits as if they were open.
+    std::vector<std::pair<std::string, std::string>> opening;   // peer, address
+
+    // The idle sweep.
+    std::thread sweeper;
+    std::mutex sweepMutex;
+    std::condition_variable sweepWake;
+    bool sweepStop = false;
 
     void log(const QString &line) const
     {
@@ -189,7 +193,7 @@ struct RpcService::Impl final : zelta::rpc::AppServer::Service {
                     const QElapsedTimer &timer, const char *outcome) const
     {
         log(QStringLiteral("%1 %2 %3 session %4 %5 ms %6")
-                .arg(QString::fromStdString(context->peer()), QLatin1String(call), logName(target))
+                .arg(QString::fromStdString(context->peer()), QLatin1String(call), logText(target))
                 .arg(session)
                 .arg(double(timer.nsecsElapsed()) / 1e6, 0, 'f', 1)
                 .arg(QLatin1String(outcome)));
@@ -205,11 +209,61 @@ struct RpcService::Impl final : zelta::rpc::AppServer::Service {
             return QStringLiteral("Class not registered: no ServerName or ServerGUID given");
         if (!name.isEmpty() && name.compare(options.serverName, Qt::CaseInsensitive) != 0)
             return QStringLiteral("Class not registered: %1 (this application server serves %2)")
-                .arg(logName(request.server_name()), options.serverName);
+                .arg(logText(request.server_name()), options.serverName);
         if (!normalGuid(guid).isEmpty() && normalGuid(guid) != normalGuid(options.serverGuid))
             return QStringLiteral("Class not registered: %1 (this application server serves %2)")
-                .arg(logName(request.server_guid()), options.serverGuid);
+                .arg(logText(request.server_guid()), options.serverGuid);
         return QString();
+    }
+
+    // Every few seconds (at most half the idle limit) until stopped.
+    void sweepLoop()
+    {
+        const auto interval =
+            std::chrono::milliseconds(std::clamp(options.sessionIdleSeconds * 500, 200, 30000));
+        std::unique_lock lock(sweepMutex);
+        while (!sweepWake.wait_for(lock, interval, [this] { return sweepStop; })) {
+            lock.unlock();
+            endIdleSessions();
+            lock.lock();
+        }
+    }
+
+    // The counts that the limits weigh for a new session of `peer`; called
+    // with sessionsMutex held.
+    SessionCounts countsFor(const std::string &peer, const std::string &address) const
+    {
+        SessionCounts counts;
+        auto add = [&](const std::string &p, const std::string &a) {
+            ++counts.total;
+            counts.fromAddress += a == address ? 1 : 0;
+            counts.onConnection += p == peer ? 1 : 0;
+        };
+        for (const auto &[token, session] : sessions)
+            add(session->peer, session->address);
+        for (const auto &[p, a] : opening)
+            add(p, a);
+        return counts;
+    }
+
+    void doneOpening(const std::string &peer)
+    {
+        std::lock_guard lock(sessionsMutex);
+        const auto it = std::find_if(opening.begin(), opening.end(), [&](const auto &o) { return o.first == peer; });
+        if (it != opening.end())
+            opening.erase(it);
+    }
+
+    // The client's answer to a fault that is not the server's own: a
+    // reference, the detail in the log.
+    Status internalFailure(ServerContext *context, const char *call, const QString &detail) const
+    {
+        const quint64 reference = newErrorReference();
+        log(QStringLiteral("%1 %2 error reference %3: %4")
+                .arg(logText(context->peer()), QLatin1String(call))
+                .arg(reference)
+                .arg(logText(detail.toStdString(), 2000)));
+        return failure(context, StatusCode::INTERNAL, internalErrorMessage(reference));
     }
 
     void endIdleSessions()
@@ -241,24 +295,41 @@ struct RpcService::Impl final : zelta::rpc::AppServer::Service {
             logRequest(context, "Activate", target, 0, timer, "refused");
             return failure(context, StatusCode::NOT_FOUND, refusal);
         }
-        endIdleSessions();
         auto session = std::make_shared<Session>();
+        session->peer = context->peer();
+        session->address = peerAddress(session->peer);
+        {
+            std::lock_guard lock(sessionsMutex);
+            const QString limit = sessionRefusal(options.limits, countsFor(session->peer, session->address));
+            if (!limit.isEmpty()) {
+                logRequest(context, "Activate", target, 0, timer, "limit");
+                return failure(context, StatusCode::RESOURCE_EXHAUSTED, limit);
+            }
+            opening.emplace_back(session->peer, session->address);
+        }
+        // Before a login, nothing of the database's or the server's own words
+        // goes back: the client gets a reference to the log line.
         try {
             session->worker = std::make_unique<SessionWorker>(factory);
         } catch (const Exception &e) {
+            doneOpening(session->peer);
             logRequest(context, "Activate", target, 0, timer, "error");
-            return failure(context, StatusCode::FAILED_PRECONDITION, e.message(), e.kind());
+            return internalFailure(context, "Activate", e.message());
         } catch (const std::exception &e) {
+            doneOpening(session->peer);
             logRequest(context, "Activate", target, 0, timer, "error");
-            return failure(context, StatusCode::INTERNAL, QString::fromUtf8(e.what()));
+            return internalFailure(context, "Activate", QString::fromUtf8(e.what()));
         }
-        session->peer = context->peer();
         session->lastUsed = nowSeconds();
         std::string token(32, '\0');
         QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(token.data()),
                                              reinterpret_cast<quint32 *>(token.data() + token.size()));
         {
             std::lock_guard lock(sessionsMutex);
+            const auto it = std::find_if(opening.begin(), opening.end(),
+                                         [&](const auto &o) { return o.first == session->peer; });
+            if (it != opening.end())
+                opening.erase(it);
             session->id = ++lastSessionId;
             sessions.emplace(token, session);
         }
@@ -309,7 +380,7 @@ struct RpcService::Impl final : zelta::rpc::AppServer::Service {
             status = failure(context, StatusCode::UNKNOWN, e.message(), e.kind());
         } catch (const std::exception &e) {
             outcome = "error";
-            status = failure(context, StatusCode::INTERNAL, QString::fromUtf8(e.what()));
+            status = internalFailure(context, call, QString::fromUtf8(e.what()));
         }
         session->lastUsed = nowSeconds();
         logRequest(context, call, target, session->id, timer, outcome);
@@ -393,6 +464,18 @@ int RpcService::start(const QString &address, const TlsIdentity &tls)
     builder.RegisterService(d.get());
     builder.SetMaxReceiveMessageSize(d->options.maxRequestBytes);
     builder.SetMaxSendMessageSize(-1);
+    // Dead peers are found by pings; a client may not ping more often than
+    // the server does.
+    builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_TIME_MS, 60 * 1000);
+    builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, 20 * 1000);
+    builder.AddChannelArgument(GRPC_ARG_HTTP2_MIN_RECV_PING_INTERVAL_WITHOUT_DATA_MS, 30 * 1000);
+    builder.AddChannelArgument(GRPC_ARG_MAX_CONCURRENT_STREAMS, 16);
+    // Every session has a thread of its own beside gRPC's; the quota bounds
+    // gRPC's threads so that a flood of calls is refused instead of growing
+    // the process without end.
+    grpc::ResourceQuota quota("zelta-appserver");
+    quota.SetMaxThreads(std::max(64, d->options.limits.maxSessions + 16));
+    builder.SetResourceQuota(quota);
     d->server = builder.BuildAndStart();
     if (!d->server || d->boundPort == 0) {
         d->server.reset();
@@ -405,6 +488,11 @@ int RpcService::start(const QString &address, const TlsIdentity &tls)
         std::lock_guard lock(d->stopMutex);
         d->isStopped = false;
     }
+    {
+        std::lock_guard lock(d->sweepMutex);
+        d->sweepStop = false;
+    }
+    d->sweeper = std::thread([this] { d->sweepLoop(); });
     return d->boundPort;
 }
 
@@ -416,9 +504,19 @@ int RpcService::port() const
 void RpcService::stop()
 {
     if (d->server) {
-        d->server->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(2));
+        // New calls are refused at once; calls in flight have the drain limit
+        // to end with their own answer.
+        d->server->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(d->options.drainSeconds));
         d->server->Wait();
         d->server.reset();
+    }
+    if (d->sweeper.joinable()) {
+        {
+            std::lock_guard lock(d->sweepMutex);
+            d->sweepStop = true;
+        }
+        d->sweepWake.notify_all();
+        d->sweeper.join();
     }
     std::map<std::string, std::shared_ptr<Session>> ended;
     {
