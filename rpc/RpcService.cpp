@@ -29,33 +29,21 @@ using grpc::ServerContext;
 using grpc::Status;
 using grpc::StatusCode;
 
+// The server of a session could not be made (its database refused it): a
+// fault of the daemon's, not an answer of the server.
+class SessionOpenFailure : public std::runtime_error {
+public:
+    explicit SessionOpenFailure(const QString &detail) : std::runtime_error(detail.toStdString()) {}
+};
+
 // The thread of one session: it makes the session's IAppServer, runs its
 // calls one at a time and destroys it, so the server's database connection
 // is only ever used from the thread that opened it.
 class SessionWorker {
 public:
-    explicit SessionWorker(const AppServerFactory &factory)
+    explicit SessionWorker(AppServerFactory factory) : m_factory(std::move(factory))
     {
-        std::promise<void> ready;
-        std::future<void> made = ready.get_future();
-        m_thread = std::thread([this, &factory, &ready] {
-            try {
-                m_server = factory();
-                if (!m_server)
-                    throw Exception(QStringLiteral("The application server could not be created"));
-            } catch (...) {
-                ready.set_exception(std::current_exception());
-                return;
-            }
-            ready.set_value();
-            loop();
-        });
-        try {
-            made.get();
-        } catch (...) {
-            m_thread.join();
-            throw;
-        }
+        m_thread = std::thread([this] { loop(); });
     }
 
     ~SessionWorker()
@@ -74,7 +62,7 @@ public:
     auto run(F &&f) -> decltype(f(std::declval<IAppServer &>()))
     {
         using R = decltype(f(std::declval<IAppServer &>()));
-        std::packaged_task<R()> task([this, &f] { return f(*m_server); });
+        std::packaged_task<R()> task([this, &f] { return f(server()); });
         std::future<R> result = task.get_future();
         {
             std::lock_guard lock(m_mutex);
@@ -85,6 +73,23 @@ public:
     }
 
 private:
+    // The session's server, made (and its database connection opened) at
+    // the session's first call, which is its login: a session that never
+    // logs in costs no database connection.
+    IAppServer &server()
+    {
+        if (!m_server) {
+            try {
+                m_server = m_factory();
+            } catch (const Exception &e) {
+                throw SessionOpenFailure(e.message());
+            }
+            if (!m_server)
+                throw SessionOpenFailure(QStringLiteral("The application server could not be created"));
+        }
+        return *m_server;
+    }
+
     void loop()
     {
         for (;;) {
@@ -102,6 +107,7 @@ private:
         m_server.reset();
     }
 
+    AppServerFactory m_factory;
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -159,7 +165,50 @@ Status failure(ServerContext *context, StatusCode code, const QString &message, 
 
 } // namespace
 
-struct RpcService::Impl final : zelta::rpc::AppServer::Service {
+struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<zelta::rpc::AppServer::Service> {
+    // The open Watch of one session. It keeps itself alive until gRPC is
+    // done with it; whoever ends it first (the client's cancel, the session's
+    // end, the stop) finishes it, once.
+    class WatchReactor final : public grpc::ServerWriteReactor<zelta::rpc::WatchReply> {
+    public:
+        WatchReactor(Impl *impl, std::string token) : m_impl(impl), m_token(std::move(token)) {}
+
+        static std::shared_ptr<WatchReactor> make(Impl *impl, const std::string &token)
+        {
+            auto r = std::make_shared<WatchReactor>(impl, token);
+            r->m_self = r;
+            return r;
+        }
+
+        void end(const Status &status)
+        {
+            bool expected = false;
+            if (m_finished.compare_exchange_strong(expected, true))
+                Finish(status);
+        }
+
+        void OnCancel() override
+        {
+            if (m_registered)
+                m_impl->endSession(m_token, "connection closed");
+            end(Status::CANCELLED);
+        }
+
+        void OnDone() override
+        {
+            m_impl->forgetWatch(m_token, this);
+            std::shared_ptr<WatchReactor> last = std::move(m_self);   // may be the last owner
+        }
+
+        bool m_registered = false;
+
+    private:
+        Impl *m_impl;
+        std::string m_token;
+        std::atomic<bool> m_finished{false};
+        std::shared_ptr<WatchReactor> m_self;
+    };
+
     AppServerFactory factory;
     RpcServiceOptions options;
     std::unique_ptr<grpc::Server> server;
@@ -175,6 +224,15 @@ struct RpcService::Impl final : zelta::rpc::AppServer::Service {
     // against the limits as if they were open.
     std::vector<std::pair<std::string, std::string>> opening;   // peer, address
 
+    // The open watches, by session token (lock after sessionsMutex).
+    std::mutex watchMutex;
+    std::map<std::string, std::shared_ptr<WatchReactor>> watches;
+    bool watchesClosed = false;
+
+    // Sessions ended from gRPC's threads, destroyed (their thread joined,
+    // their database connection closed) on the sweeper's thread.
+    std::vector<std::shared_ptr<Session>> retired;
+
     // The idle sweep.
     std::thread sweeper;
     std::mutex sweepMutex;
@@ -189,7 +247,7 @@ struct RpcService::Impl final : zelta::rpc::AppServer::Service {
             qInfo().noquote() << line;
     }
 
-    void logRequest(ServerContext *context, const char *call, const std::string &target, int session,
+    void logRequest(grpc::ServerContextBase *context, const char *call, const std::string &target, int session,
                     const QElapsedTimer &timer, const char *outcome) const
     {
         log(QStringLiteral("%1 %2 %3 session %4 %5 ms %6")
@@ -222,11 +280,111 @@ struct RpcService::Impl final : zelta::rpc::AppServer::Service {
         const auto interval =
             std::chrono::milliseconds(std::clamp(options.sessionIdleSeconds * 500, 200, 30000));
         std::unique_lock lock(sweepMutex);
-        while (!sweepWake.wait_for(lock, interval, [this] { return sweepStop; })) {
+        while (!sweepStop) {
+            sweepWake.wait_for(lock, interval, [this] { return sweepStop || !retired.empty(); });
+            std::vector<std::shared_ptr<Session>> done;
+            done.swap(retired);
             lock.unlock();
+            done.clear();
             endIdleSessions();
             lock.lock();
         }
+    }
+
+    // Ends the session of `token`, if still open, and finishes its watch.
+    void endSession(const std::string &token, const char *why)
+    {
+        std::shared_ptr<Session> session;
+        int open = 0;
+        {
+            std::lock_guard lock(sessionsMutex);
+            const auto it = sessions.find(token);
+            if (it == sessions.end())
+                return;
+            session = std::move(it->second);
+            sessions.erase(it);
+            open = int(sessions.size());
+        }
+        log(QStringLiteral("%1 session %2 ended (%3), %4 open")
+                .arg(logText(session->peer))
+                .arg(session->id)
+                .arg(QLatin1String(why))
+                .arg(open));
+        endWatch(token, Status::OK);
+        {
+            std::lock_guard lock(sweepMutex);
+            retired.push_back(std::move(session));
+        }
+        sweepWake.notify_all();
+    }
+
+    void endWatch(const std::string &token, const Status &status)
+    {
+        std::shared_ptr<WatchReactor> watch;
+        {
+            std::lock_guard lock(watchMutex);
+            const auto it = watches.find(token);
+            if (it == watches.end())
+                return;
+            watch = it->second;
+        }
+        watch->end(status);
+    }
+
+    void forgetWatch(const std::string &token, WatchReactor *reactor)
+    {
+        std::lock_guard lock(watchMutex);
+        const auto it = watches.find(token);
+        if (it != watches.end() && it->second.get() == reactor)
+            watches.erase(it);
+    }
+
+    // At stop: every watch finished, none opened any more, so that the
+    // server's shutdown waits only for real calls.
+    void closeWatches()
+    {
+        std::vector<std::shared_ptr<WatchReactor>> open;
+        {
+            std::lock_guard lock(watchMutex);
+            watchesClosed = true;
+            for (const auto &[token, watch] : watches)
+                open.push_back(watch);
+        }
+        for (const auto &watch : open)
+            watch->end(Status(StatusCode::UNAVAILABLE, "El servidor de aplicaciones se detiene."));
+    }
+
+    grpc::ServerWriteReactor<zelta::rpc::WatchReply> *Watch(grpc::CallbackServerContext *context,
+                                                            const zelta::rpc::WatchRequest *request) override
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const std::shared_ptr<WatchReactor> reactor = WatchReactor::make(this, request->session());
+        Status refusal;
+        int id = 0;
+        {
+            std::lock_guard lock(sessionsMutex);
+            const auto it = sessions.find(request->session());
+            if (it == sessions.end()) {
+                refusal = Status(StatusCode::UNAUTHENTICATED, "No session with the application server: the session "
+                                                              "is unknown or has expired");
+            } else if (it->second->peer != context->peer()) {
+                refusal = Status(StatusCode::PERMISSION_DENIED, "The session belongs to another connection");
+            } else {
+                id = it->second->id;
+                std::lock_guard watchLock(watchMutex);
+                if (watchesClosed)
+                    refusal = Status(StatusCode::UNAVAILABLE, "El servidor de aplicaciones se detiene.");
+                else if (!watches.emplace(request->session(), reactor).second)
+                    refusal = Status(StatusCode::ALREADY_EXISTS, "The session is watched already");
+                else
+                    reactor->m_registered = true;
+            }
+        }
+        logRequest(context, "Watch", std::string(), id, timer, refusal.ok() ? "ok" : "refused");
+        if (!refusal.ok())
+            reactor->end(refusal);
+        return reactor.get();
     }
 
     // The counts that the limits weigh for a new session of `peer`; called
@@ -268,18 +426,22 @@ struct RpcService::Impl final : zelta::rpc::AppServer::Service {
 
     void endIdleSessions()
     {
-        std::vector<std::shared_ptr<Session>> ended;
+        std::vector<std::pair<std::string, std::shared_ptr<Session>>> ended;
         {
             std::lock_guard lock(sessionsMutex);
             const qint64 limit = nowSeconds() - options.sessionIdleSeconds;
             for (auto it = sessions.begin(); it != sessions.end();) {
                 if (it->second->lastUsed.load() < limit) {
-                    ended.push_back(std::move(it->second));
+                    ended.emplace_back(it->first, std::move(it->second));
                     it = sessions.erase(it);
                 } else {
                     ++it;
                 }
             }
+        }
+        for (const auto &[token, session] : ended) {
+            log(QStringLiteral("%1 session %2 ended (idle)").arg(logText(session->peer)).arg(session->id));
+            endWatch(token, Status::OK);
         }
         // Workers are joined here, outside the lock.
     }
@@ -310,7 +472,7 @@ struct RpcService::Impl final : zelta::rpc::AppServer::Service {
         // Before a login, nothing of the database's or the server's own words
         // goes back: the client gets a reference to the log line.
         try {
-            session->worker = std::make_unique<SessionWorker>(factory);
+            session->worker = std::make_unique<SessionWorker>(factory);   // its server comes at the first call
         } catch (const Exception &e) {
             doneOpening(session->peer);
             logRequest(context, "Activate", target, 0, timer, "error");
@@ -492,6 +654,10 @@ int RpcService::start(const QString &address, const TlsIdentity &tls)
         std::lock_guard lock(d->sweepMutex);
         d->sweepStop = false;
     }
+    {
+        std::lock_guard lock(d->watchMutex);
+        d->watchesClosed = false;
+    }
     d->sweeper = std::thread([this] { d->sweepLoop(); });
     return d->boundPort;
 }
@@ -503,6 +669,7 @@ int RpcService::port() const
 
 void RpcService::stop()
 {
+    d->closeWatches();
     if (d->server) {
         // New calls are refused at once; calls in flight have the drain limit
         // to end with their own answer.
@@ -524,6 +691,7 @@ void RpcService::stop()
         ended.swap(d->sessions);
     }
     ended.clear();
+    d->retired.clear();
     {
         std::lock_guard lock(d->stopMutex);
         d->isStopped = true;

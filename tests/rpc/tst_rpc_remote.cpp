@@ -511,7 +511,9 @@ private slots:
         conn->AppServer().GetRecords(QStringLiteral("DtsPTemporal"),
                                      QStringLiteral("SELECT * FROM BP_SINDI WHERE DIR_SIND = 'CALLE SECRETA 123'"), {});
         QVERIFY_THROWS_EXCEPTION(Exception, conn->AppServer().GetRecords(QStringLiteral("DtsPNadie"), {}, {}));
-        const QStringList lines = m_log.lines();
+        // The session's watch has its line too, in whatever order it came.
+        QStringList lines = m_log.lines();
+        QCOMPARE(lines.removeIf([](const QString &l) { return l.contains(QStringLiteral(" Watch - session ")); }), 1);
         QCOMPARE(lines.size(), 4);
         const QRegularExpression shape(
             QStringLiteral("^ipv4:127\\.0\\.0\\.1:\\d+ (\\w+) (\\S+) session (\\d+) \\d+\\.\\d ms (ok|error)$"));

@@ -179,7 +179,7 @@ private slots:
     void faultsAreToldWithAReference_data()
     {
         QTest::addColumn<bool>("atActivate");
-        QTest::newRow("opening the session") << true;
+        QTest::newRow("opening the database connection") << true;
         QTest::newRow("in a call") << false;
     }
     void faultsAreToldWithAReference()
@@ -194,11 +194,10 @@ private slots:
         auto s = service(RpcServiceOptions{}, factory);
         auto stub = stubOn(s->port());
         std::string token;
-        grpc::Status status = activate(*stub, &token);
-        if (!atActivate) {
-            QVERIFY(status.ok());
-            status = call(*stub, token, "Fault");
-        }
+        // The database connection is opened at the first call: a refusal of
+        // the database shows there, not at Activate.
+        QVERIFY(activate(*stub, &token).ok());
+        const grpc::Status status = call(*stub, token, atActivate ? "Ping" : "Fault");
         QCOMPARE(status.error_code(), grpc::StatusCode::INTERNAL);
         const QString message = QString::fromStdString(status.error_message());
         QVERIFY2(!message.contains(QStringLiteral("SELECT")) && !message.contains(QStringLiteral("zelta")),
