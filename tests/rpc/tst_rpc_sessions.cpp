@@ -42,6 +42,11 @@ struct Log {
         std::lock_guard lock(mutex);
         lines << line;
     }
+    void clear()
+    {
+        std::lock_guard lock(mutex);
+        lines.clear();
+    }
     QString all() const
     {
         std::lock_guard lock(mutex);
@@ -82,6 +87,27 @@ grpc::Status call(zelta::rpc::AppServer::Stub &stub, const std::string &token, c
     context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(20));
     return stub.Call(&context, request, &reply);
 }
+
+// The session's watch, open until the client cancels it or the server ends it.
+struct Watch {
+    Watch(zelta::rpc::AppServer::Stub &stub, const std::string &token)
+    {
+        context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(10));
+        zelta::rpc::WatchRequest request;
+        request.set_session(token);
+        reader = stub.Watch(&context, request);
+    }
+    // The watch's end as the server gave it (waits for it).
+    grpc::Status finish()
+    {
+        zelta::rpc::WatchReply reply;
+        while (reader->Read(&reply)) {
+        }
+        return reader->Finish();
+    }
+    grpc::ClientContext context;
+    std::unique_ptr<grpc::ClientReader<zelta::rpc::WatchReply>> reader;
+};
 
 } // namespace
 
@@ -210,6 +236,67 @@ private slots:
         QVERIFY2(line.hasMatch(), qPrintable(log));
         QVERIFY(line.captured(1).contains(QStringLiteral("SELECT")));
         QVERIFY(line.captured(1).contains(QStringLiteral("\\x0a")));
+    }
+
+    // The session lasts while its watch is open, however idle, and ends when
+    // the client ends the watch.
+    void sessionEndsWithItsWatch()
+    {
+        auto s = service(RpcServiceOptions{});
+        auto stub = stubOn(s->port());
+        std::string token;
+        QVERIFY(activate(*stub, &token).ok());
+        auto watch = std::make_unique<Watch>(*stub, token);
+        QVERIFY(call(*stub, token, "Ping").ok());
+        QCOMPARE(s->sessionCount(), 1);
+        watch->context.TryCancel();
+        QCOMPARE(watch->finish().error_code(), grpc::StatusCode::CANCELLED);
+        QTRY_COMPARE_WITH_TIMEOUT(s->sessionCount(), 0, 5000);
+        QCOMPARE(call(*stub, token, "Ping").error_code(), grpc::StatusCode::UNAUTHENTICATED);
+        QTRY_VERIFY_WITH_TIMEOUT(m_log.all().contains(QStringLiteral("ended (connection closed), 0 open")), 5000);
+    }
+
+    // Only the session's own connection watches it, once.
+    void watchesOfOtherSessionsAreRefused()
+    {
+        m_log.clear();
+        auto s = service(RpcServiceOptions{});
+        auto owner = stubOn(s->port());
+        auto other = stubOn(s->port());
+        std::string token;
+        QVERIFY(activate(*owner, &token).ok());
+        Watch first(*owner, token);
+        // The first watch is the session's once the server has seen it.
+        QTRY_VERIFY_WITH_TIMEOUT(m_log.all().contains(QRegularExpression(QStringLiteral(" Watch - session \\d+ .* ok"))),
+                                 5000);
+        QCOMPARE(Watch(*other, std::string(32, 'x')).finish().error_code(), grpc::StatusCode::UNAUTHENTICATED);
+        QCOMPARE(Watch(*other, token).finish().error_code(), grpc::StatusCode::PERMISSION_DENIED);
+        QCOMPARE(Watch(*owner, token).finish().error_code(), grpc::StatusCode::ALREADY_EXISTS);
+        QCOMPARE(s->sessionCount(), 1);
+        first.context.TryCancel();
+    }
+
+    // A session ended idle finishes its watch; a stop finishes the watches at
+    // once instead of draining them.
+    void theServerEndsWatches()
+    {
+        RpcServiceOptions o;
+        o.sessionIdleSeconds = 1;
+        o.drainSeconds = 30;
+        auto s = service(o);
+        auto stub = stubOn(s->port());
+        std::string idle, kept;
+        QVERIFY(activate(*stub, &idle).ok());
+        Watch idleWatch(*stub, idle);
+        QVERIFY(idleWatch.finish().ok());   // after a second or two, by the sweep
+        QVERIFY(activate(*stub, &kept).ok());
+        Watch keptWatch(*stub, kept);
+        QVERIFY(call(*stub, kept, "Ping").ok());
+        QElapsedTimer timer;
+        timer.start();
+        s->stop();
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(keptWatch.finish().error_code(), grpc::StatusCode::UNAVAILABLE);
     }
 
     // A stop lets a call in flight answer within the drain limit; without a
