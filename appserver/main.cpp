@@ -10,6 +10,7 @@
 //                   [--session-idle-seconds N] [--drain-seconds N]
 //                   [--max-sessions N] [--max-sessions-per-address N]
 //                   [--max-sessions-per-connection N]
+//                   [--login-block-after N] [--login-block-seconds N]
 //
 // The PostgreSQL password never comes from the command line: libpq reads
 // PGPASSWORD or ~/.pgpass, or it is the first line of the password file
@@ -59,6 +60,7 @@ struct Config {
     int sessionIdleSeconds = 3600;
     int drainSeconds = 30;
     SessionLimits sessionLimits;
+    LoginThrottleSettings logins;
     ServerLimits limits;
 };
 
@@ -134,8 +136,15 @@ Config parse(const QCoreApplication &app)
     const QCommandLineOption maxPerConnection(QStringLiteral("max-sessions-per-connection"),
                                               QStringLiteral("Sessions opened over one connection (4)."),
                                               QStringLiteral("n"));
+    const QCommandLineOption blockAfter(QStringLiteral("login-block-after"),
+                                        QStringLiteral("Failed logins of one user or address that block it (10)."),
+                                        QStringLiteral("n"));
+    const QCommandLineOption blockSeconds(QStringLiteral("login-block-seconds"),
+                                          QStringLiteral("How long a blocked user or address is refused (300)."),
+                                          QStringLiteral("seconds"));
     p.addOptions({listen, port, database, passwordFile, pgSchema, cert, key, insecure, createSchema, demo, large,
-                  setupOnly, maxRequest, idle, drain, maxSessions, maxPerAddress, maxPerConnection});
+                  setupOnly, maxRequest, idle, drain, maxSessions, maxPerAddress, maxPerConnection, blockAfter,
+                  blockSeconds});
     p.process(app);
     if (!p.positionalArguments().isEmpty())
         throw Exception(QStringLiteral("Unexpected argument: %1").arg(p.positionalArguments().first()));
@@ -190,6 +199,8 @@ Config parse(const QCoreApplication &app)
     c.sessionLimits.maxSessions = number(maxSessions, 1, 100000, c.sessionLimits.maxSessions);
     c.sessionLimits.maxPerAddress = number(maxPerAddress, 1, 100000, c.sessionLimits.maxPerAddress);
     c.sessionLimits.maxPerConnection = number(maxPerConnection, 1, 1000, c.sessionLimits.maxPerConnection);
+    c.logins.blockAfter = number(blockAfter, 1, 100000, c.logins.blockAfter);
+    c.logins.blockSeconds = number(blockSeconds, 1, 7 * 24 * 3600, c.logins.blockSeconds);
     return c;
 }
 
@@ -279,6 +290,7 @@ int run(int argc, char **argv)
     options.sessionIdleSeconds = c.sessionIdleSeconds;
     options.drainSeconds = c.drainSeconds;
     options.limits = c.sessionLimits;
+    options.logins = c.logins;
     options.log = [](const QString &line) { say(stderr, line); };
     RpcService service(
         [c] { return std::make_unique<AppServerCore>(openDatabase(c, false), c.limits); }, options);

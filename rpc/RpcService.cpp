@@ -4,6 +4,7 @@
 #include "rpc/InternalError.h"
 #include "rpc/LogText.h"
 #include "rpc/RpcProtocol.h"
+#include "server/Sessions.h"
 #include "rpc/WireConvert.h"
 
 #include "appserver.grpc.pb.h"
@@ -135,7 +136,7 @@ auto runOnServer(SessionWorker &worker, F &&f)
     }
 }
 
-struct Session {
+struct RpcSession {
     int id = 0;
     std::string peer;
     std::string address;   // the peer without its port
@@ -218,11 +219,57 @@ struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<
     bool isStopped = false;
 
     mutable std::mutex sessionsMutex;
-    std::map<std::string, std::shared_ptr<Session>> sessions;
+    std::map<std::string, std::shared_ptr<RpcSession>> sessions;
     int lastSessionId = 0;
     // Sessions being opened (their database connection on its way) count
     // against the limits as if they were open.
     std::vector<std::pair<std::string, std::string>> opening;   // peer, address
+
+    std::unique_ptr<LoginThrottle> throttle;
+    std::mutex refusalMutex;
+    VariantArray lastRefusalAnswer;   // what a wrong password got, for a blocked login
+
+    // ProgramLogin through the throttle: an attempt of a blocked user or
+    // address gets the answer of a wrong password without being checked;
+    // after a few failures every answer waits a little longer.
+    Variant throttledLogin(SessionWorker &worker, const std::string &peer, const QString &method,
+                           VariantArray &args)
+    {
+        QString user;
+        if (!args.empty() && args[0].isArray() && args[0].toArray().size() > 1)
+            user = args[0].toArray()[1].toString();
+        const std::string address = peerAddress(peer);
+        const QString from = QString::fromStdString(address);
+        const auto nowMs = [] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        };
+        const LoginThrottle::Verdict verdict = throttle->check(user, from, nowMs());
+        if (verdict.delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(verdict.delayMs));
+        if (verdict.blocked && args.size() >= 3) {
+            log(QStringLiteral("%1 login of %2 refused: too many failed logins")
+                    .arg(logText(peer), logText(user.toStdString())));
+            {
+                std::lock_guard lock(refusalMutex);
+                args[1] = lastRefusalAnswer.empty() ? Variant(VariantArray(Sessions::kAnswerSize)) : Variant(lastRefusalAnswer);
+            }
+            args[2] = Variant(QString::fromUtf8(Sessions::kLoginRefused));
+            return Variant(1);
+        }
+        const Variant result = runOnServer(worker, [&](IAppServer &s) { return s.Call(method, args); });
+        if (result.toInt() == 0) {
+            throttle->succeeded(user);
+        } else {
+            throttle->failed(user, from, nowMs());
+            if (args.size() >= 2 && args[1].isArray()) {
+                std::lock_guard lock(refusalMutex);
+                lastRefusalAnswer = args[1].toArray();
+            }
+        }
+        return result;
+    }
 
     // The open watches, by session token (lock after sessionsMutex).
     std::mutex watchMutex;
@@ -231,7 +278,7 @@ struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<
 
     // Sessions ended from gRPC's threads, destroyed (their thread joined,
     // their database connection closed) on the sweeper's thread.
-    std::vector<std::shared_ptr<Session>> retired;
+    std::vector<std::shared_ptr<RpcSession>> retired;
 
     // The idle sweep.
     std::thread sweeper;
@@ -282,7 +329,7 @@ struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<
         std::unique_lock lock(sweepMutex);
         while (!sweepStop) {
             sweepWake.wait_for(lock, interval, [this] { return sweepStop || !retired.empty(); });
-            std::vector<std::shared_ptr<Session>> done;
+            std::vector<std::shared_ptr<RpcSession>> done;
             done.swap(retired);
             lock.unlock();
             done.clear();
@@ -294,7 +341,7 @@ struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<
     // Ends the session of `token`, if still open, and finishes its watch.
     void endSession(const std::string &token, const char *why)
     {
-        std::shared_ptr<Session> session;
+        std::shared_ptr<RpcSession> session;
         int open = 0;
         {
             std::lock_guard lock(sessionsMutex);
@@ -426,7 +473,7 @@ struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<
 
     void endIdleSessions()
     {
-        std::vector<std::pair<std::string, std::shared_ptr<Session>>> ended;
+        std::vector<std::pair<std::string, std::shared_ptr<RpcSession>>> ended;
         {
             std::lock_guard lock(sessionsMutex);
             const qint64 limit = nowSeconds() - options.sessionIdleSeconds;
@@ -457,7 +504,7 @@ struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<
             logRequest(context, "Activate", target, 0, timer, "refused");
             return failure(context, StatusCode::NOT_FOUND, refusal);
         }
-        auto session = std::make_shared<Session>();
+        auto session = std::make_shared<RpcSession>();
         session->peer = context->peer();
         session->address = peerAddress(session->peer);
         {
@@ -510,7 +557,7 @@ struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<
     {
         QElapsedTimer timer;
         timer.start();
-        std::shared_ptr<Session> session;
+        std::shared_ptr<RpcSession> session;
         {
             std::lock_guard lock(sessionsMutex);
             const auto it = sessions.find(token);
@@ -585,7 +632,10 @@ struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<
         return serve(context, "Call", request->method(), request->session(), [&](SessionWorker &worker) {
             VariantArray args = WireConvert::readValues(request->args());
             const QString method = QString::fromStdString(request->method());
-            const Variant result = runOnServer(worker, [&](IAppServer &s) { return s.Call(method, args); });
+            const Variant result =
+                method.compare(QLatin1String("ProgramLogin"), Qt::CaseInsensitive) == 0
+                    ? throttledLogin(worker, context->peer(), method, args)
+                    : runOnServer(worker, [&](IAppServer &s) { return s.Call(method, args); });
             WireConvert::writeValues(&result, 1, *reply->mutable_result());
             WireConvert::writeValues(args, *reply->mutable_args());
             return Status::OK;
@@ -598,6 +648,7 @@ RpcService::RpcService(AppServerFactory factory, RpcServiceOptions options) : d(
 {
     d->factory = std::move(factory);
     d->options = std::move(options);
+    d->throttle = std::make_unique<LoginThrottle>(d->options.logins);
 }
 
 RpcService::~RpcService()
@@ -685,7 +736,7 @@ void RpcService::stop()
         d->sweepWake.notify_all();
         d->sweeper.join();
     }
-    std::map<std::string, std::shared_ptr<Session>> ended;
+    std::map<std::string, std::shared_ptr<RpcSession>> ended;
     {
         std::lock_guard lock(d->sessionsMutex);
         ended.swap(d->sessions);

@@ -20,6 +20,7 @@
 // reference number that the log gives beside the detail.
 
 #include "data/AppServer.h"
+#include "rpc/LoginThrottle.h"
 #include "rpc/SessionLimits.h"
 
 #include <QByteArray>
@@ -37,6 +38,7 @@ struct RpcServiceOptions {
     int sessionIdleSeconds = 3600;     // sessions unused that long are ended (swept on a timer)
     SessionLimits limits;              // sessions at once; more Activates are refused
     int drainSeconds = 30;             // at stop, how long calls in flight may go on
+    LoginThrottleSettings logins;      // failed logins slowed, then refused for a while
     std::function<void(const QString &)> log;  // one line per request; default qInfo
 };
 
