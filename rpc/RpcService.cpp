@@ -142,6 +142,7 @@ struct RpcSession {
     std::string address;   // the peer without its port
     std::unique_ptr<SessionWorker> worker;
     std::atomic<qint64> lastUsed{0};
+    std::atomic<bool> loggedIn{false};   // after a ProgramLogin the server accepted
 };
 
 qint64 nowSeconds()
@@ -232,7 +233,7 @@ struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<
     // ProgramLogin through the throttle: an attempt of a blocked user or
     // address gets the answer of a wrong password without being checked;
     // after a few failures every answer waits a little longer.
-    Variant throttledLogin(SessionWorker &worker, const std::string &peer, const QString &method,
+    Variant throttledLogin(RpcSession &session, const std::string &peer, const QString &method,
                            VariantArray &args)
     {
         QString user;
@@ -258,8 +259,9 @@ struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<
             args[2] = Variant(QString::fromUtf8(Sessions::kLoginRefused));
             return Variant(1);
         }
-        const Variant result = runOnServer(worker, [&](IAppServer &s) { return s.Call(method, args); });
+        const Variant result = runOnServer(*session.worker, [&](IAppServer &s) { return s.Call(method, args); });
         if (result.toInt() == 0) {
+            session.loggedIn = true;
             throttle->succeeded(user);
         } else {
             throttle->failed(user, from, nowMs());
@@ -579,14 +581,18 @@ struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<
         const char *outcome = "ok";
         Status status;
         try {
-            status = work(*session->worker);
+            status = work(*session);
         } catch (const EConvertError &e) {
             // The request itself did not read as a valid message.
             outcome = "invalid";
             status = failure(context, StatusCode::INVALID_ARGUMENT, e.message(), e.kind());
         } catch (const Exception &e) {
             outcome = "error";
-            status = failure(context, StatusCode::UNKNOWN, e.message(), e.kind());
+            // Before a login the database's own words stay in the log.
+            if (e.kind() == 'D' && !session->loggedIn)
+                status = internalFailure(context, call, e.message());
+            else
+                status = failure(context, StatusCode::UNKNOWN, e.message(), e.kind());
         } catch (const std::exception &e) {
             outcome = "error";
             status = internalFailure(context, call, QString::fromUtf8(e.what()));
@@ -599,7 +605,8 @@ struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<
     Status GetRecords(ServerContext *context, const zelta::rpc::GetRecordsRequest *request,
                       zelta::rpc::GetRecordsReply *reply) override
     {
-        return serve(context, "GetRecords", request->provider(), request->session(), [&](SessionWorker &worker) {
+        return serve(context, "GetRecords", request->provider(), request->session(), [&](RpcSession &session) {
+            SessionWorker &worker = *session.worker;
             const ParamList params = WireConvert::readParams(request->params(), request->param_values());
             const QString provider = QString::fromStdString(request->provider());
             const QString command = QString::fromStdString(request->command_text());
@@ -614,7 +621,8 @@ struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<
     Status ApplyUpdates(ServerContext *context, const zelta::rpc::ApplyUpdatesRequest *request,
                         zelta::rpc::ApplyUpdatesReply *reply) override
     {
-        return serve(context, "ApplyUpdates", request->provider(), request->session(), [&](SessionWorker &worker) {
+        return serve(context, "ApplyUpdates", request->provider(), request->session(), [&](RpcSession &session) {
+            SessionWorker &worker = *session.worker;
             const Delta delta = WireConvert::readDelta(request->delta());
             const QString provider = QString::fromStdString(request->provider());
             const QString command = QString::fromStdString(request->command_text());
@@ -629,12 +637,13 @@ struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<
 
     Status Call(ServerContext *context, const zelta::rpc::CallRequest *request, zelta::rpc::CallReply *reply) override
     {
-        return serve(context, "Call", request->method(), request->session(), [&](SessionWorker &worker) {
+        return serve(context, "Call", request->method(), request->session(), [&](RpcSession &session) {
+            SessionWorker &worker = *session.worker;
             VariantArray args = WireConvert::readValues(request->args());
             const QString method = QString::fromStdString(request->method());
             const Variant result =
                 method.compare(QLatin1String("ProgramLogin"), Qt::CaseInsensitive) == 0
-                    ? throttledLogin(worker, context->peer(), method, args)
+                    ? throttledLogin(session, context->peer(), method, args)
                     : runOnServer(worker, [&](IAppServer &s) { return s.Call(method, args); });
             WireConvert::writeValues(&result, 1, *reply->mutable_result());
             WireConvert::writeValues(args, *reply->mutable_args());

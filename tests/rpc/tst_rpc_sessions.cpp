@@ -32,6 +32,8 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         if (method == QLatin1String("Fault"))
             throw std::runtime_error("SELECT COD_USUA FROM GN_USUAR WHERE x = '\n'");
+        if (method == QLatin1String("DatabaseFault"))
+            throw EDatabaseError(QStringLiteral("SELECT COD_USUA FROM GN_USUAR WHERE x = '\n'"));
         return Variant(7);
     }
 };
@@ -207,6 +209,7 @@ private slots:
         QTest::addColumn<bool>("atActivate");
         QTest::newRow("opening the database connection") << true;
         QTest::newRow("in a call") << false;
+        QTest::newRow("a database error before the login") << false;
     }
     void faultsAreToldWithAReference()
     {
@@ -223,7 +226,10 @@ private slots:
         // The database connection is opened at the first call: a refusal of
         // the database shows there, not at Activate.
         QVERIFY(activate(*stub, &token).ok());
-        const grpc::Status status = call(*stub, token, atActivate ? "Ping" : "Fault");
+        const char *method = atActivate                                              ? "Ping"
+                             : QTest::currentDataTag() == QByteArray("in a call") ? "Fault"
+                                                                                  : "DatabaseFault";
+        const grpc::Status status = call(*stub, token, method);
         QCOMPARE(status.error_code(), grpc::StatusCode::INTERNAL);
         const QString message = QString::fromStdString(status.error_message());
         QVERIFY2(!message.contains(QStringLiteral("SELECT")) && !message.contains(QStringLiteral("zelta")),
