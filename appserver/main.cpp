@@ -7,6 +7,10 @@
 //                   [--password-file FILE] [--pg-schema NAME]
 //                   [--cert server.pem --key server.key | --insecure]
 //                   [--create-schema] [--demo] [--large N] [--setup-only]
+//                   [--session-idle-seconds N] [--drain-seconds N]
+//                   [--max-sessions N] [--max-sessions-per-address N]
+//                   [--max-sessions-per-connection N]
+//                   [--login-block-after N] [--login-block-seconds N]
 //                   [--check]
 //   zelta-appserver [--database ...] users | company-add | user-add | user-password | user-rights ...
 //                   (the administrator's commands, appserver/AdminCommands.h)
@@ -66,6 +70,9 @@ struct Config {
     int large = 0;
     int maxRequestBytes = 64 << 20;
     int sessionIdleSeconds = 3600;
+    int drainSeconds = 30;
+    SessionLimits sessionLimits;
+    LoginThrottleSettings logins;
     ServerLimits limits;
     AdminCommand admin;
 };
@@ -134,6 +141,24 @@ Config parse(const QCoreApplication &app)
                                         QStringLiteral("Largest request accepted (64 MiB)."), QStringLiteral("bytes"));
     const QCommandLineOption idle(QStringLiteral("session-idle-seconds"),
                                   QStringLiteral("End sessions unused this long (3600)."), QStringLiteral("seconds"));
+    const QCommandLineOption drain(QStringLiteral("drain-seconds"),
+                                   QStringLiteral("At a stop signal, how long calls in flight may go on (30)."),
+                                   QStringLiteral("seconds"));
+    const QCommandLineOption maxSessions(QStringLiteral("max-sessions"),
+                                         QStringLiteral("Sessions open at once, in all (500)."),
+                                         QStringLiteral("n"));
+    const QCommandLineOption maxPerAddress(QStringLiteral("max-sessions-per-address"),
+                                           QStringLiteral("Sessions open at once from one client address (100)."),
+                                           QStringLiteral("n"));
+    const QCommandLineOption maxPerConnection(QStringLiteral("max-sessions-per-connection"),
+                                              QStringLiteral("Sessions opened over one connection (4)."),
+                                              QStringLiteral("n"));
+    const QCommandLineOption blockAfter(QStringLiteral("login-block-after"),
+                                        QStringLiteral("Failed logins of one user or address that block it (10)."),
+                                        QStringLiteral("n"));
+    const QCommandLineOption blockSeconds(QStringLiteral("login-block-seconds"),
+                                          QStringLiteral("How long a blocked user or address is refused (300)."),
+                                          QStringLiteral("seconds"));
     const QCommandLineOption check(QStringLiteral("check"),
                                    QStringLiteral("Print the problems of the configuration (database, schema, "
                                                   "certificate and key) and exit: 0 when there are none."));
@@ -160,7 +185,8 @@ Config parse(const QCoreApplication &app)
                                            "user-add CODE, user-password CODE, user-rights CODE."),
                             QStringLiteral("[command [CODE]]"));
     p.addOptions({listen, port, database, passwordFile, pgSchema, cert, key, insecure, createSchema, demo, large,
-                  setupOnly, maxRequest, idle});
+                  setupOnly, maxRequest, idle, drain, maxSessions, maxPerAddress, maxPerConnection, blockAfter,
+                  blockSeconds});
     p.process(app);
     const AdminCommand admin = ParseAdminCommand(
         p.positionalArguments(), {p.value(adminName), p.value(adminShort), p.value(adminType), p.value(adminRights),
@@ -216,6 +242,12 @@ Config parse(const QCoreApplication &app)
     c.admin = admin;
     c.maxRequestBytes = number(maxRequest, 1024, std::numeric_limits<int>::max(), c.maxRequestBytes);
     c.sessionIdleSeconds = number(idle, 1, 365 * 24 * 3600, c.sessionIdleSeconds);
+    c.drainSeconds = number(drain, 0, 24 * 3600, c.drainSeconds);
+    c.sessionLimits.maxSessions = number(maxSessions, 1, 100000, c.sessionLimits.maxSessions);
+    c.sessionLimits.maxPerAddress = number(maxPerAddress, 1, 100000, c.sessionLimits.maxPerAddress);
+    c.sessionLimits.maxPerConnection = number(maxPerConnection, 1, 1000, c.sessionLimits.maxPerConnection);
+    c.logins.blockAfter = number(blockAfter, 1, 100000, c.logins.blockAfter);
+    c.logins.blockSeconds = number(blockSeconds, 1, 7 * 24 * 3600, c.logins.blockSeconds);
     return c;
 }
 
@@ -374,6 +406,9 @@ int run(int argc, char **argv)
     options.serverGuid = QString::fromLatin1(LocalComponent::kRemoteClassId);
     options.maxRequestBytes = c.maxRequestBytes;
     options.sessionIdleSeconds = c.sessionIdleSeconds;
+    options.drainSeconds = c.drainSeconds;
+    options.limits = c.sessionLimits;
+    options.logins = c.logins;
     options.log = [](const QString &line) { say(stderr, line); };
     RpcService service(
         [c] { return std::make_unique<AppServerCore>(openDatabase(c, false), c.limits); }, options);
@@ -416,10 +451,13 @@ int run(int argc, char **argv)
 
     int received = 0;
     sigwait(&stopSignals, &received);
-    say(stderr, QStringLiteral("Stopping on signal %1").arg(received));
+    say(stderr, QStringLiteral("Stopping on signal %1: calls in flight have %2 s to end")
+                    .arg(received)
+                    .arg(c.drainSeconds));
     health.stop();
     workflow.Stop();
     service.stop();
+    say(stderr, QStringLiteral("Stopped"));
     return 0;
 }
 

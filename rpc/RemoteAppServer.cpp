@@ -128,6 +128,10 @@ struct RemoteAppServer::Impl {
     std::shared_ptr<grpc::Channel> channel;
     std::unique_ptr<zelta::rpc::AppServer::Stub> stub;
     std::string session;
+    // The open Watch of the session: the daemon keeps the session while it
+    // is open and ends it (closing its database connection) when it ends.
+    std::unique_ptr<grpc::ClientContext> watchContext;
+    std::unique_ptr<grpc::ClientReader<zelta::rpc::WatchReply>> watch;
     bool lost = false;   // the connection dropped: the next call connects again
     // The set-up calls that succeeded in this session, as they were sent.
     std::optional<VariantArray> setup[kSetupCalls];
@@ -149,8 +153,21 @@ struct RemoteAppServer::Impl {
                                     .arg(options.target(), detail));
     }
 
+    ~Impl() { drop(); }
+
+    void endWatch()
+    {
+        if (!watch)
+            return;
+        watchContext->TryCancel();
+        watch->Finish();
+        watch.reset();
+        watchContext.reset();
+    }
+
     void drop()
     {
+        endWatch();
         stub.reset();
         channel.reset();
         session.clear();
@@ -210,6 +227,10 @@ struct RemoteAppServer::Impl {
         }
         session = reply.session();
         lost = false;
+        zelta::rpc::WatchRequest watchRequest;
+        watchRequest.set_session(session);
+        watchContext = std::make_unique<grpc::ClientContext>();
+        watch = stub->Watch(watchContext.get(), watchRequest);
     }
 
     // A new session on a new connection with the set-up of the old one.

@@ -1,18 +1,23 @@
 #include "rpc/RpcService.h"
 
 #include "platform/Exceptions.h"
+#include "rpc/InternalError.h"
+#include "rpc/LogText.h"
 #include "rpc/RpcProtocol.h"
+#include "server/Sessions.h"
 #include "rpc/WireConvert.h"
 
 #include "appserver.grpc.pb.h"
 
 #include <grpcpp/grpcpp.h>
 #include <grpcpp/health_check_service_interface.h>
+#include <grpcpp/resource_quota.h>
 
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -26,33 +31,21 @@ using grpc::ServerContext;
 using grpc::Status;
 using grpc::StatusCode;
 
+// The server of a session could not be made (its database refused it): a
+// fault of the daemon's, not an answer of the server.
+class SessionOpenFailure : public std::runtime_error {
+public:
+    explicit SessionOpenFailure(const QString &detail) : std::runtime_error(detail.toStdString()) {}
+};
+
 // The thread of one session: it makes the session's IAppServer, runs its
 // calls one at a time and destroys it, so the server's database connection
 // is only ever used from the thread that opened it.
 class SessionWorker {
 public:
-    explicit SessionWorker(const AppServerFactory &factory)
+    explicit SessionWorker(AppServerFactory factory) : m_factory(std::move(factory))
     {
-        std::promise<void> ready;
-        std::future<void> made = ready.get_future();
-        m_thread = std::thread([this, &factory, &ready] {
-            try {
-                m_server = factory();
-                if (!m_server)
-                    throw Exception(QStringLiteral("The application server could not be created"));
-            } catch (...) {
-                ready.set_exception(std::current_exception());
-                return;
-            }
-            ready.set_value();
-            loop();
-        });
-        try {
-            made.get();
-        } catch (...) {
-            m_thread.join();
-            throw;
-        }
+        m_thread = std::thread([this] { loop(); });
     }
 
     ~SessionWorker()
@@ -71,7 +64,7 @@ public:
     auto run(F &&f) -> decltype(f(std::declval<IAppServer &>()))
     {
         using R = decltype(f(std::declval<IAppServer &>()));
-        std::packaged_task<R()> task([this, &f] { return f(*m_server); });
+        std::packaged_task<R()> task([this, &f] { return f(server()); });
         std::future<R> result = task.get_future();
         {
             std::lock_guard lock(m_mutex);
@@ -82,6 +75,23 @@ public:
     }
 
 private:
+    // The session's server, made (and its database connection opened) at
+    // the session's first call, which is its login: a session that never
+    // logs in costs no database connection.
+    IAppServer &server()
+    {
+        if (!m_server) {
+            try {
+                m_server = m_factory();
+            } catch (const Exception &e) {
+                throw SessionOpenFailure(e.message());
+            }
+            if (!m_server)
+                throw SessionOpenFailure(QStringLiteral("The application server could not be created"));
+        }
+        return *m_server;
+    }
+
     void loop()
     {
         for (;;) {
@@ -99,6 +109,7 @@ private:
         m_server.reset();
     }
 
+    AppServerFactory m_factory;
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -126,27 +137,19 @@ auto runOnServer(SessionWorker &worker, F &&f)
     }
 }
 
-struct Session {
+struct RpcSession {
     int id = 0;
     std::string peer;
+    std::string address;   // the peer without its port
     std::unique_ptr<SessionWorker> worker;
     std::atomic<qint64> lastUsed{0};
+    std::atomic<bool> loggedIn{false};   // after a ProgramLogin the server accepted
 };
 
 qint64 nowSeconds()
 {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-// Client-given names as they may appear in the log: printable, bounded.
-QString logName(const std::string &raw)
-{
-    QString name = QString::fromUtf8(raw.data(), qsizetype(std::min<std::size_t>(raw.size(), 64)));
-    for (QChar &c : name)
-        if (!c.isPrint() || c.isSpace())
-            c = QLatin1Char('?');
-    return name.isEmpty() ? QStringLiteral("-") : name;
 }
 
 QString normalGuid(QString guid)
@@ -165,7 +168,50 @@ Status failure(ServerContext *context, StatusCode code, const QString &message, 
 
 } // namespace
 
-struct RpcService::Impl final : zelta::rpc::AppServer::Service {
+struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<zelta::rpc::AppServer::Service> {
+    // The open Watch of one session. It keeps itself alive until gRPC is
+    // done with it; whoever ends it first (the client's cancel, the session's
+    // end, the stop) finishes it, once.
+    class WatchReactor final : public grpc::ServerWriteReactor<zelta::rpc::WatchReply> {
+    public:
+        WatchReactor(Impl *impl, std::string token) : m_impl(impl), m_token(std::move(token)) {}
+
+        static std::shared_ptr<WatchReactor> make(Impl *impl, const std::string &token)
+        {
+            auto r = std::make_shared<WatchReactor>(impl, token);
+            r->m_self = r;
+            return r;
+        }
+
+        void end(const Status &status)
+        {
+            bool expected = false;
+            if (m_finished.compare_exchange_strong(expected, true))
+                Finish(status);
+        }
+
+        void OnCancel() override
+        {
+            if (m_registered)
+                m_impl->endSession(m_token, "connection closed");
+            end(Status::CANCELLED);
+        }
+
+        void OnDone() override
+        {
+            m_impl->forgetWatch(m_token, this);
+            std::shared_ptr<WatchReactor> last = std::move(m_self);   // may be the last owner
+        }
+
+        bool m_registered = false;
+
+    private:
+        Impl *m_impl;
+        std::string m_token;
+        std::atomic<bool> m_finished{false};
+        std::shared_ptr<WatchReactor> m_self;
+    };
+
     AppServerFactory factory;
     RpcServiceOptions options;
     std::unique_ptr<grpc::Server> server;
@@ -175,8 +221,73 @@ struct RpcService::Impl final : zelta::rpc::AppServer::Service {
     bool isStopped = false;
 
     mutable std::mutex sessionsMutex;
-    std::map<std::string, std::shared_ptr<Session>> sessions;
+    std::map<std::string, std::shared_ptr<RpcSession>> sessions;
     int lastSessionId = 0;
+    // Sessions being opened (their database connection on its way) count
+    // against the limits as if they were open.
+    std::vector<std::pair<std::string, std::string>> opening;   // peer, address
+
+    std::unique_ptr<LoginThrottle> throttle;
+    std::mutex refusalMutex;
+    VariantArray lastRefusalAnswer;   // what a wrong password got, for a blocked login
+
+    // ProgramLogin through the throttle: an attempt of a blocked user or
+    // address gets the answer of a wrong password without being checked;
+    // after a few failures every answer waits a little longer.
+    Variant throttledLogin(RpcSession &session, const std::string &peer, const QString &method,
+                           VariantArray &args)
+    {
+        QString user;
+        if (!args.empty() && args[0].isArray() && args[0].toArray().size() > 1)
+            user = args[0].toArray()[1].toString();
+        const std::string address = peerAddress(peer);
+        const QString from = QString::fromStdString(address);
+        const auto nowMs = [] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        };
+        const LoginThrottle::Verdict verdict = throttle->check(user, from, nowMs());
+        if (verdict.delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(verdict.delayMs));
+        if (verdict.blocked && args.size() >= 3) {
+            log(QStringLiteral("%1 login of %2 refused: too many failed logins")
+                    .arg(logText(peer), logText(user.toStdString())));
+            {
+                std::lock_guard lock(refusalMutex);
+                args[1] = lastRefusalAnswer.empty() ? Variant(VariantArray(Sessions::kAnswerSize)) : Variant(lastRefusalAnswer);
+            }
+            args[2] = Variant(QString::fromUtf8(Sessions::kLoginRefused));
+            return Variant(1);
+        }
+        const Variant result = runOnServer(*session.worker, [&](IAppServer &s) { return s.Call(method, args); });
+        if (result.toInt() == 0) {
+            session.loggedIn = true;
+            throttle->succeeded(user);
+        } else {
+            throttle->failed(user, from, nowMs());
+            if (args.size() >= 2 && args[1].isArray()) {
+                std::lock_guard lock(refusalMutex);
+                lastRefusalAnswer = args[1].toArray();
+            }
+        }
+        return result;
+    }
+
+    // The open watches, by session token (lock after sessionsMutex).
+    std::mutex watchMutex;
+    std::map<std::string, std::shared_ptr<WatchReactor>> watches;
+    bool watchesClosed = false;
+
+    // Sessions ended from gRPC's threads, destroyed (their thread joined,
+    // their database connection closed) on the sweeper's thread.
+    std::vector<std::shared_ptr<RpcSession>> retired;
+
+    // The idle sweep.
+    std::thread sweeper;
+    std::mutex sweepMutex;
+    std::condition_variable sweepWake;
+    bool sweepStop = false;
 
     void log(const QString &line) const
     {
@@ -186,11 +297,11 @@ struct RpcService::Impl final : zelta::rpc::AppServer::Service {
             qInfo().noquote() << line;
     }
 
-    void logRequest(ServerContext *context, const char *call, const std::string &target, int session,
+    void logRequest(grpc::ServerContextBase *context, const char *call, const std::string &target, int session,
                     const QElapsedTimer &timer, const char *outcome) const
     {
         log(QStringLiteral("%1 %2 %3 session %4 %5 ms %6")
-                .arg(QString::fromStdString(context->peer()), QLatin1String(call), logName(target))
+                .arg(QString::fromStdString(context->peer()), QLatin1String(call), logText(target))
                 .arg(session)
                 .arg(double(timer.nsecsElapsed()) / 1e6, 0, 'f', 1)
                 .arg(QLatin1String(outcome)));
@@ -206,27 +317,181 @@ struct RpcService::Impl final : zelta::rpc::AppServer::Service {
             return QStringLiteral("Class not registered: no ServerName or ServerGUID given");
         if (!name.isEmpty() && name.compare(options.serverName, Qt::CaseInsensitive) != 0)
             return QStringLiteral("Class not registered: %1 (this application server serves %2)")
-                .arg(logName(request.server_name()), options.serverName);
+                .arg(logText(request.server_name()), options.serverName);
         if (!normalGuid(guid).isEmpty() && normalGuid(guid) != normalGuid(options.serverGuid))
             return QStringLiteral("Class not registered: %1 (this application server serves %2)")
-                .arg(logName(request.server_guid()), options.serverGuid);
+                .arg(logText(request.server_guid()), options.serverGuid);
         return QString();
+    }
+
+    // Every few seconds (at most half the idle limit) until stopped.
+    void sweepLoop()
+    {
+        const auto interval =
+            std::chrono::milliseconds(std::clamp(options.sessionIdleSeconds * 500, 200, 30000));
+        std::unique_lock lock(sweepMutex);
+        while (!sweepStop) {
+            sweepWake.wait_for(lock, interval, [this] { return sweepStop || !retired.empty(); });
+            std::vector<std::shared_ptr<RpcSession>> done;
+            done.swap(retired);
+            lock.unlock();
+            done.clear();
+            endIdleSessions();
+            lock.lock();
+        }
+    }
+
+    // Ends the session of `token`, if still open, and finishes its watch.
+    void endSession(const std::string &token, const char *why)
+    {
+        std::shared_ptr<RpcSession> session;
+        int open = 0;
+        {
+            std::lock_guard lock(sessionsMutex);
+            const auto it = sessions.find(token);
+            if (it == sessions.end())
+                return;
+            session = std::move(it->second);
+            sessions.erase(it);
+            open = int(sessions.size());
+        }
+        log(QStringLiteral("%1 session %2 ended (%3), %4 open")
+                .arg(logText(session->peer))
+                .arg(session->id)
+                .arg(QLatin1String(why))
+                .arg(open));
+        endWatch(token, Status::OK);
+        {
+            std::lock_guard lock(sweepMutex);
+            retired.push_back(std::move(session));
+        }
+        sweepWake.notify_all();
+    }
+
+    void endWatch(const std::string &token, const Status &status)
+    {
+        std::shared_ptr<WatchReactor> watch;
+        {
+            std::lock_guard lock(watchMutex);
+            const auto it = watches.find(token);
+            if (it == watches.end())
+                return;
+            watch = it->second;
+        }
+        watch->end(status);
+    }
+
+    void forgetWatch(const std::string &token, WatchReactor *reactor)
+    {
+        std::lock_guard lock(watchMutex);
+        const auto it = watches.find(token);
+        if (it != watches.end() && it->second.get() == reactor)
+            watches.erase(it);
+    }
+
+    // At stop: every watch finished, none opened any more, so that the
+    // server's shutdown waits only for real calls.
+    void closeWatches()
+    {
+        std::vector<std::shared_ptr<WatchReactor>> open;
+        {
+            std::lock_guard lock(watchMutex);
+            watchesClosed = true;
+            for (const auto &[token, watch] : watches)
+                open.push_back(watch);
+        }
+        for (const auto &watch : open)
+            watch->end(Status(StatusCode::UNAVAILABLE, "El servidor de aplicaciones se detiene."));
+    }
+
+    grpc::ServerWriteReactor<zelta::rpc::WatchReply> *Watch(grpc::CallbackServerContext *context,
+                                                            const zelta::rpc::WatchRequest *request) override
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const std::shared_ptr<WatchReactor> reactor = WatchReactor::make(this, request->session());
+        Status refusal;
+        int id = 0;
+        {
+            std::lock_guard lock(sessionsMutex);
+            const auto it = sessions.find(request->session());
+            if (it == sessions.end()) {
+                refusal = Status(StatusCode::UNAUTHENTICATED, "No session with the application server: the session "
+                                                              "is unknown or has expired");
+            } else if (it->second->peer != context->peer()) {
+                refusal = Status(StatusCode::PERMISSION_DENIED, "The session belongs to another connection");
+            } else {
+                id = it->second->id;
+                std::lock_guard watchLock(watchMutex);
+                if (watchesClosed)
+                    refusal = Status(StatusCode::UNAVAILABLE, "El servidor de aplicaciones se detiene.");
+                else if (!watches.emplace(request->session(), reactor).second)
+                    refusal = Status(StatusCode::ALREADY_EXISTS, "The session is watched already");
+                else
+                    reactor->m_registered = true;
+            }
+        }
+        logRequest(context, "Watch", std::string(), id, timer, refusal.ok() ? "ok" : "refused");
+        if (!refusal.ok())
+            reactor->end(refusal);
+        return reactor.get();
+    }
+
+    // The counts that the limits weigh for a new session of `peer`; called
+    // with sessionsMutex held.
+    SessionCounts countsFor(const std::string &peer, const std::string &address) const
+    {
+        SessionCounts counts;
+        auto add = [&](const std::string &p, const std::string &a) {
+            ++counts.total;
+            counts.fromAddress += a == address ? 1 : 0;
+            counts.onConnection += p == peer ? 1 : 0;
+        };
+        for (const auto &[token, session] : sessions)
+            add(session->peer, session->address);
+        for (const auto &[p, a] : opening)
+            add(p, a);
+        return counts;
+    }
+
+    void doneOpening(const std::string &peer)
+    {
+        std::lock_guard lock(sessionsMutex);
+        const auto it = std::find_if(opening.begin(), opening.end(), [&](const auto &o) { return o.first == peer; });
+        if (it != opening.end())
+            opening.erase(it);
+    }
+
+    // The client's answer to a fault that is not the server's own: a
+    // reference, the detail in the log.
+    Status internalFailure(ServerContext *context, const char *call, const QString &detail) const
+    {
+        const quint64 reference = newErrorReference();
+        log(QStringLiteral("%1 %2 error reference %3: %4")
+                .arg(logText(context->peer()), QLatin1String(call))
+                .arg(reference)
+                .arg(logText(detail.toStdString(), 2000)));
+        return failure(context, StatusCode::INTERNAL, internalErrorMessage(reference));
     }
 
     void endIdleSessions()
     {
-        std::vector<std::shared_ptr<Session>> ended;
+        std::vector<std::pair<std::string, std::shared_ptr<RpcSession>>> ended;
         {
             std::lock_guard lock(sessionsMutex);
             const qint64 limit = nowSeconds() - options.sessionIdleSeconds;
             for (auto it = sessions.begin(); it != sessions.end();) {
                 if (it->second->lastUsed.load() < limit) {
-                    ended.push_back(std::move(it->second));
+                    ended.emplace_back(it->first, std::move(it->second));
                     it = sessions.erase(it);
                 } else {
                     ++it;
                 }
             }
+        }
+        for (const auto &[token, session] : ended) {
+            log(QStringLiteral("%1 session %2 ended (idle)").arg(logText(session->peer)).arg(session->id));
+            endWatch(token, Status::OK);
         }
         // Workers are joined here, outside the lock.
     }
@@ -242,24 +507,41 @@ struct RpcService::Impl final : zelta::rpc::AppServer::Service {
             logRequest(context, "Activate", target, 0, timer, "refused");
             return failure(context, StatusCode::NOT_FOUND, refusal);
         }
-        endIdleSessions();
-        auto session = std::make_shared<Session>();
-        try {
-            session->worker = std::make_unique<SessionWorker>(factory);
-        } catch (const Exception &e) {
-            logRequest(context, "Activate", target, 0, timer, "error");
-            return failure(context, StatusCode::FAILED_PRECONDITION, e.message(), e.kind());
-        } catch (const std::exception &e) {
-            logRequest(context, "Activate", target, 0, timer, "error");
-            return failure(context, StatusCode::INTERNAL, QString::fromUtf8(e.what()));
-        }
+        auto session = std::make_shared<RpcSession>();
         session->peer = context->peer();
+        session->address = peerAddress(session->peer);
+        {
+            std::lock_guard lock(sessionsMutex);
+            const QString limit = sessionRefusal(options.limits, countsFor(session->peer, session->address));
+            if (!limit.isEmpty()) {
+                logRequest(context, "Activate", target, 0, timer, "limit");
+                return failure(context, StatusCode::RESOURCE_EXHAUSTED, limit);
+            }
+            opening.emplace_back(session->peer, session->address);
+        }
+        // Before a login, nothing of the database's or the server's own words
+        // goes back: the client gets a reference to the log line.
+        try {
+            session->worker = std::make_unique<SessionWorker>(factory);   // its server comes at the first call
+        } catch (const Exception &e) {
+            doneOpening(session->peer);
+            logRequest(context, "Activate", target, 0, timer, "error");
+            return internalFailure(context, "Activate", e.message());
+        } catch (const std::exception &e) {
+            doneOpening(session->peer);
+            logRequest(context, "Activate", target, 0, timer, "error");
+            return internalFailure(context, "Activate", QString::fromUtf8(e.what()));
+        }
         session->lastUsed = nowSeconds();
         std::string token(32, '\0');
         QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(token.data()),
                                              reinterpret_cast<quint32 *>(token.data() + token.size()));
         {
             std::lock_guard lock(sessionsMutex);
+            const auto it = std::find_if(opening.begin(), opening.end(),
+                                         [&](const auto &o) { return o.first == session->peer; });
+            if (it != opening.end())
+                opening.erase(it);
             session->id = ++lastSessionId;
             sessions.emplace(token, session);
         }
@@ -278,7 +560,7 @@ struct RpcService::Impl final : zelta::rpc::AppServer::Service {
     {
         QElapsedTimer timer;
         timer.start();
-        std::shared_ptr<Session> session;
+        std::shared_ptr<RpcSession> session;
         {
             std::lock_guard lock(sessionsMutex);
             const auto it = sessions.find(token);
@@ -300,17 +582,21 @@ struct RpcService::Impl final : zelta::rpc::AppServer::Service {
         const char *outcome = "ok";
         Status status;
         try {
-            status = work(*session->worker);
+            status = work(*session);
         } catch (const EConvertError &e) {
             // The request itself did not read as a valid message.
             outcome = "invalid";
             status = failure(context, StatusCode::INVALID_ARGUMENT, e.message(), e.kind());
         } catch (const Exception &e) {
             outcome = "error";
-            status = failure(context, StatusCode::UNKNOWN, e.message(), e.kind());
+            // Before a login the database's own words stay in the log.
+            if (e.kind() == 'D' && !session->loggedIn)
+                status = internalFailure(context, call, e.message());
+            else
+                status = failure(context, StatusCode::UNKNOWN, e.message(), e.kind());
         } catch (const std::exception &e) {
             outcome = "error";
-            status = failure(context, StatusCode::INTERNAL, QString::fromUtf8(e.what()));
+            status = internalFailure(context, call, QString::fromUtf8(e.what()));
         }
         session->lastUsed = nowSeconds();
         logRequest(context, call, target, session->id, timer, outcome);
@@ -320,7 +606,8 @@ struct RpcService::Impl final : zelta::rpc::AppServer::Service {
     Status GetRecords(ServerContext *context, const zelta::rpc::GetRecordsRequest *request,
                       zelta::rpc::GetRecordsReply *reply) override
     {
-        return serve(context, "GetRecords", request->provider(), request->session(), [&](SessionWorker &worker) {
+        return serve(context, "GetRecords", request->provider(), request->session(), [&](RpcSession &session) {
+            SessionWorker &worker = *session.worker;
             const ParamList params = WireConvert::readParams(request->params(), request->param_values());
             const QString provider = QString::fromStdString(request->provider());
             const QString command = QString::fromStdString(request->command_text());
@@ -335,7 +622,8 @@ struct RpcService::Impl final : zelta::rpc::AppServer::Service {
     Status ApplyUpdates(ServerContext *context, const zelta::rpc::ApplyUpdatesRequest *request,
                         zelta::rpc::ApplyUpdatesReply *reply) override
     {
-        return serve(context, "ApplyUpdates", request->provider(), request->session(), [&](SessionWorker &worker) {
+        return serve(context, "ApplyUpdates", request->provider(), request->session(), [&](RpcSession &session) {
+            SessionWorker &worker = *session.worker;
             const Delta delta = WireConvert::readDelta(request->delta());
             const QString provider = QString::fromStdString(request->provider());
             const QString command = QString::fromStdString(request->command_text());
@@ -350,10 +638,14 @@ struct RpcService::Impl final : zelta::rpc::AppServer::Service {
 
     Status Call(ServerContext *context, const zelta::rpc::CallRequest *request, zelta::rpc::CallReply *reply) override
     {
-        return serve(context, "Call", request->method(), request->session(), [&](SessionWorker &worker) {
+        return serve(context, "Call", request->method(), request->session(), [&](RpcSession &session) {
+            SessionWorker &worker = *session.worker;
             VariantArray args = WireConvert::readValues(request->args());
             const QString method = QString::fromStdString(request->method());
-            const Variant result = runOnServer(worker, [&](IAppServer &s) { return s.Call(method, args); });
+            const Variant result =
+                method.compare(QLatin1String("ProgramLogin"), Qt::CaseInsensitive) == 0
+                    ? throttledLogin(session, context->peer(), method, args)
+                    : runOnServer(worker, [&](IAppServer &s) { return s.Call(method, args); });
             WireConvert::writeValues(&result, 1, *reply->mutable_result());
             WireConvert::writeValues(args, *reply->mutable_args());
             return Status::OK;
@@ -366,6 +658,7 @@ RpcService::RpcService(AppServerFactory factory, RpcServiceOptions options) : d(
 {
     d->factory = std::move(factory);
     d->options = std::move(options);
+    d->throttle = std::make_unique<LoginThrottle>(d->options.logins);
 }
 
 RpcService::~RpcService()
@@ -396,6 +689,18 @@ int RpcService::start(const QString &address, const TlsIdentity &tls)
     builder.RegisterService(d.get());
     builder.SetMaxReceiveMessageSize(d->options.maxRequestBytes);
     builder.SetMaxSendMessageSize(-1);
+    // Dead peers are found by pings; a client may not ping more often than
+    // the server does.
+    builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_TIME_MS, 60 * 1000);
+    builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, 20 * 1000);
+    builder.AddChannelArgument(GRPC_ARG_HTTP2_MIN_RECV_PING_INTERVAL_WITHOUT_DATA_MS, 30 * 1000);
+    builder.AddChannelArgument(GRPC_ARG_MAX_CONCURRENT_STREAMS, 16);
+    // Every session has a thread of its own beside gRPC's; the quota bounds
+    // gRPC's threads so that a flood of calls is refused instead of growing
+    // the process without end.
+    grpc::ResourceQuota quota("zelta-appserver");
+    quota.SetMaxThreads(std::max(64, d->options.limits.maxSessions + 16));
+    builder.SetResourceQuota(quota);
     d->server = builder.BuildAndStart();
     if (!d->server || d->boundPort == 0) {
         d->server.reset();
@@ -408,6 +713,15 @@ int RpcService::start(const QString &address, const TlsIdentity &tls)
         std::lock_guard lock(d->stopMutex);
         d->isStopped = false;
     }
+    {
+        std::lock_guard lock(d->sweepMutex);
+        d->sweepStop = false;
+    }
+    {
+        std::lock_guard lock(d->watchMutex);
+        d->watchesClosed = false;
+    }
+    d->sweeper = std::thread([this] { d->sweepLoop(); });
     return d->boundPort;
 }
 
@@ -418,17 +732,29 @@ int RpcService::port() const
 
 void RpcService::stop()
 {
+    d->closeWatches();
     if (d->server) {
-        d->server->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(2));
+        // New calls are refused at once; calls in flight have the drain limit
+        // to end with their own answer.
+        d->server->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(d->options.drainSeconds));
         d->server->Wait();
         d->server.reset();
     }
-    std::map<std::string, std::shared_ptr<Session>> ended;
+    if (d->sweeper.joinable()) {
+        {
+            std::lock_guard lock(d->sweepMutex);
+            d->sweepStop = true;
+        }
+        d->sweepWake.notify_all();
+        d->sweeper.join();
+    }
+    std::map<std::string, std::shared_ptr<RpcSession>> ended;
     {
         std::lock_guard lock(d->sessionsMutex);
         ended.swap(d->sessions);
     }
     ended.clear();
+    d->retired.clear();
     {
         std::lock_guard lock(d->stopMutex);
         d->isStopped = true;

@@ -12,8 +12,16 @@
 //
 // One log line per request: peer, call, provider or method, session number,
 // duration and outcome; never a value, a command text or a password.
+//
+// Sessions unused for sessionIdleSeconds are ended by a sweep that runs on
+// its own timer. Activate is refused (RESOURCE_EXHAUSTED) past the limits on
+// sessions in all, per client address and per connection. A fault that is not
+// the server's own answer reaches the client as a generic message with a
+// reference number that the log gives beside the detail.
 
 #include "data/AppServer.h"
+#include "rpc/LoginThrottle.h"
+#include "rpc/SessionLimits.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,7 +35,10 @@ struct RpcServiceOptions {
     QString serverName;                // program id served
     QString serverGuid;                // class id served (braced GUID)
     int maxRequestBytes = 64 << 20;    // larger requests are refused before they are read
-    int sessionIdleSeconds = 3600;     // sessions unused that long are ended
+    int sessionIdleSeconds = 3600;     // sessions unused that long are ended (swept on a timer)
+    SessionLimits limits;              // sessions at once; more Activates are refused
+    int drainSeconds = 30;             // at stop, how long calls in flight may go on
+    LoginThrottleSettings logins;      // failed logins slowed, then refused for a while
     std::function<void(const QString &)> log;  // one line per request; default qInfo
 };
 
@@ -50,7 +61,7 @@ public:
     // is incomplete.
     int start(const QString &address, const TlsIdentity &tls = {});
     int port() const;
-    // Stops listening, lets running calls end (a short grace period) and
+    // Stops listening, lets running calls end (up to drainSeconds) and
     // closes every session. Safe to call more than once.
     void stop();
     // Blocks until stop() was called (from another thread).

@@ -1,9 +1,12 @@
 // zelta-appserver as a process on 127.0.0.1: TLS from its certificate and
 // key, the module's connection reaching it, a stop between a post and its
 // apply, refusal of bad options (plain text on the network, a port in use, a
-// password file without end), and its log without values.
+// password file without end), an Activate flood refused while a user logs in,
+// sessions that end with their client, and its log without values.
 
 #include "RpcFixture.h"
+
+#include "appserver.grpc.pb.h"
 
 #include "data/USDCOMConnection.h"
 #include "platform/Exceptions.h"
@@ -12,7 +15,11 @@
 #include "server/LocalComponent.h"
 #include "TempRoot.h"
 
+#include <grpcpp/grpcpp.h>
+
 #include <sys/stat.h>
+
+#include <future>
 
 using namespace RpcFixture;
 
@@ -192,6 +199,53 @@ private slots:
                                            QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
                                            QStringLiteral("--port"), QStringLiteral("0")});
         QVERIFY2(error.isEmpty(), qPrintable(error));
+        plain.stop();
+    }
+
+    // One connection that keeps activating is refused past its limit while
+    // a user on another connection logs in and works; the user's session
+    // ends when the user's connection does.
+    void activateFloodRefusedWhileAUserLogsIn()
+    {
+        Daemon plain;
+        const QString error = plain.start(daemonArgs() << QStringLiteral("--port") << QStringLiteral("0")
+                                                       << QStringLiteral("--max-sessions-per-connection")
+                                                       << QStringLiteral("2"));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        grpc::SslCredentialsOptions ssl;
+        ssl.pem_root_certs = readAll(m_dir.filePath(QStringLiteral("server.pem"))).toStdString();
+        auto flood = std::async(std::launch::async, [port = plain.port(), ssl] {
+            grpc::ChannelArguments args;
+            args.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
+            auto stub = zelta::rpc::AppServer::NewStub(grpc::CreateCustomChannel(
+                QStringLiteral("127.0.0.1:%1").arg(port).toStdString(), grpc::SslCredentials(ssl), args));
+            QStringList refusals;
+            for (int i = 0; i < 200; ++i) {
+                zelta::rpc::ActivateRequest request;
+                request.set_server_name(LocalComponent::kRemoteProgId);
+                zelta::rpc::ActivateReply reply;
+                grpc::ClientContext context;
+                context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(10));
+                const grpc::Status status = stub->Activate(&context, request, &reply);
+                if (status.error_code() == grpc::StatusCode::RESOURCE_EXHAUSTED)
+                    refusals << QString::fromStdString(status.error_message());
+            }
+            return refusals;
+        });
+        {
+            SDCOMConnection conn;
+            conn.SetServerName(QString::fromLatin1(LocalComponent::kRemoteProgId));
+            conn.SetComputerName(plain.computerName());
+            conn.Open();
+            QCOMPARE(login(conn.AppServer(), QStringLiteral("ADMIN"), DemoData::demoPassword()), 0);
+            auto ds = dataset(conn, QStringLiteral("DtsPBpSindr"), QString(), unionParams(1, 1));
+            QVERIFY(ds->RecordCount() > 0);
+        }
+        const QStringList refusals = flood.get();
+        QCOMPARE(refusals.size(), 198);
+        QVERIFY2(refusals.first().contains(QStringLiteral("Esta conexión ya abrió 2 sesiones")),
+                 qPrintable(refusals.first()));
+        QTRY_VERIFY_WITH_TIMEOUT(plain.log().contains("ended (connection closed)"), 10000);
         plain.stop();
     }
 

@@ -3,13 +3,22 @@
 // loopback. Every session also bumps one shared counter row, so editors
 // collide: a collision must come back as a reconcile error, and the counter
 // must end at exactly the number of applies the server accepted (no lost
-// update). Prints requests per second and the 99th-percentile latency.
+// update). Prints requests per second and the 99th-percentile latency. The
+// sessions' database connections end with their clients; an Activate flood
+// opens none.
 
 #include "RpcFixture.h"
 
 #include "platform/Exceptions.h"
 #include "rpc/RemoteAppServer.h"
+#include "server/Database.h"
 #include "server/LocalComponent.h"
+
+#include "appserver.grpc.pb.h"
+
+#include <grpcpp/grpcpp.h>
+
+#include <QSqlQuery>
 
 #include <QElapsedTimer>
 
@@ -62,6 +71,24 @@ class TstPgAppserverLoad : public QObject {
 
     Daemon m_daemon;
     bool m_failed = false;
+    QString m_url;
+    QString m_appName;
+
+    // The daemon's connections to the cluster, as the cluster counts them.
+    int daemonConnections() const
+    {
+        QSqlDatabase db = Database::openPostgres(m_url);
+        int n = -1;
+        {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = '%1'")
+                           .arg(m_appName)) &&
+                q.next())
+                n = q.value(0).toInt();
+        }
+        Database::close(db);
+        return n;
+    }
 
     RemoteOptions options() const
     {
@@ -133,8 +160,11 @@ private slots:
                                 .arg(qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGHOST"),
                                      qEnvironmentVariable("PGPORT"), qEnvironmentVariable("PGDATABASE"));
         const QString schema = QStringLiteral("zt_load_%1").arg(QCoreApplication::applicationPid());
+        m_url = url;
+        m_appName = schema;
         const QString error = m_daemon.start({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--database"),
-                                              url, QStringLiteral("--pg-schema"), schema, QStringLiteral("--large"),
+                                              url + QStringLiteral("?application_name=") + m_appName,
+                                              QStringLiteral("--pg-schema"), schema, QStringLiteral("--large"),
                                               QString::number(kSessions + 1)});
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
@@ -195,6 +225,41 @@ private slots:
                                  .arg(conflicts)
                                  .arg(lost);
         QVERIFY(m_daemon.running());
+        // The 50 clients are gone, and so are their database connections:
+        // only the probe's is left.
+        QTRY_COMPARE_WITH_TIMEOUT(daemonConnections(), 1, 10000);
+    }
+
+    // Sessions that never log in cost no database connection, and a session
+    // whose client goes away gives its connection back.
+    void connectionsFollowTheClients()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(daemonConnections(), 0, 10000);
+        grpc::ChannelArguments args;
+        args.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
+        auto stub = zelta::rpc::AppServer::NewStub(grpc::CreateCustomChannel(
+            QStringLiteral("127.0.0.1:%1").arg(m_daemon.port()).toStdString(), grpc::InsecureChannelCredentials(),
+            args));
+        int refused = 0;
+        for (int i = 0; i < 30; ++i) {
+            zelta::rpc::ActivateRequest request;
+            request.set_server_name(LocalComponent::kRemoteProgId);
+            zelta::rpc::ActivateReply reply;
+            grpc::ClientContext context;
+            context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(10));
+            const grpc::Status status = stub->Activate(&context, request, &reply);
+            refused += status.error_code() == grpc::StatusCode::RESOURCE_EXHAUSTED ? 1 : 0;
+        }
+        QVERIFY(refused >= 20);
+        QCOMPARE(daemonConnections(), 0);
+        {
+            RemoteAppServer user(options());
+            user.connect();
+            QCOMPARE(login(user, QStringLiteral("ADMIN"), DemoData::demoPassword()), 0);
+            QCOMPARE(daemonConnections(), 1);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(daemonConnections(), 0, 10000);
+        QVERIFY(m_daemon.log().contains("ended (connection closed)"));
     }
 
     void cleanup()

@@ -15,6 +15,7 @@
 #include "server/AppServerCore.h"
 #include "server/Database.h"
 #include "server/LocalComponent.h"
+#include "server/Sessions.h"
 #include "TempRoot.h"
 
 #include <grpcpp/grpcpp.h>
@@ -69,9 +70,10 @@ class TstRpcRemote : public QObject {
 
     static constexpr int kMaxRequestBytes = 256 * 1024;
 
-    std::unique_ptr<RpcService> newService()
+    std::unique_ptr<RpcService> newService(const LoginThrottleSettings &logins = {})
     {
         RpcServiceOptions o;
+        o.logins = logins;
         o.serverName = kRemoteProgId;
         o.serverGuid = kRemoteClassId;
         o.maxRequestBytes = kMaxRequestBytes;
@@ -511,7 +513,9 @@ private slots:
         conn->AppServer().GetRecords(QStringLiteral("DtsPTemporal"),
                                      QStringLiteral("SELECT * FROM BP_SINDI WHERE DIR_SIND = 'CALLE SECRETA 123'"), {});
         QVERIFY_THROWS_EXCEPTION(Exception, conn->AppServer().GetRecords(QStringLiteral("DtsPNadie"), {}, {}));
-        const QStringList lines = m_log.lines();
+        // The session's watch has its line too, in whatever order it came.
+        QStringList lines = m_log.lines();
+        QCOMPARE(lines.removeIf([](const QString &l) { return l.contains(QStringLiteral(" Watch - session ")); }), 1);
         QCOMPARE(lines.size(), 4);
         const QRegularExpression shape(
             QStringLiteral("^ipv4:127\\.0\\.0\\.1:\\d+ (\\w+) (\\S+) session (\\d+) \\d+\\.\\d ms (ok|error)$"));
@@ -525,6 +529,40 @@ private slots:
             QVERIFY(!lines[i].contains(DemoData::demoPassword()));
             QVERIFY(!lines[i].contains(QStringLiteral("SECRETA")));
         }
+    }
+
+    // After three wrong passwords from this address even the right one gets
+    // the wrong password's answer for a while; the forged user name stays on
+    // one log line.
+    void failedLoginsBlockTheAddress()
+    {
+        auto service = newService(LoginThrottleSettings{1, 50, 100, 3, 60, 900});
+        const int port = service->start(QStringLiteral("127.0.0.1:0"));
+        m_log.clear();
+        auto conn = connection(port);
+        conn->Open();
+        QString message;
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(login(conn->AppServer(), QStringLiteral("ADMIN\n2026 ok"), QStringLiteral("mala"), &message), 1);
+            QCOMPARE(message, QString::fromUtf8(Sessions::kLoginRefused));
+        }
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(login(conn->AppServer(), QStringLiteral("ADMIN"), DemoData::demoPassword(), &message), 1);
+        QVERIFY(timer.elapsed() >= 90);   // slowed as well
+        QCOMPARE(message, QString::fromUtf8(Sessions::kLoginRefused));
+        QCOMPARE(login(conn->AppServer(), QStringLiteral("ADMIN\n2026 ok"), QStringLiteral("mala")), 1);
+        const QStringList lines = m_log.lines();
+        QVERIFY(std::any_of(lines.begin(), lines.end(),
+                            [](const QString &l) { return l.contains(QStringLiteral("ADMIN\\x0a2026\\x20ok")); }));
+        QVERIFY(std::any_of(lines.begin(), lines.end(),
+                            [](const QString &l) { return l.contains(QStringLiteral("too many failed logins")); }));
+        for (const QString &line : lines)
+            QVERIFY2(!line.contains(QLatin1Char('\n')), qPrintable(line));
+        // Another server (another address's count) lets the right password in.
+        auto other = connection(m_plainPort);
+        other->Open();
+        QCOMPARE(login(other->AppServer(), QStringLiteral("ADMIN"), DemoData::demoPassword()), 0);
     }
 
     void cleanupTestCase()
