@@ -357,6 +357,12 @@ HealthMonitor::Probe databaseProbe(const Config &c)
         if (!db->isOpen()) {
             Database::close(*db);
             *db = openDatabase(c, false);
+            // The probe's connection tells itself apart from the sessions' in
+            // the database's list of connections.
+            if (db->isOpen() && db->driverName() == QLatin1String("QPSQL"))
+                QSqlQuery(*db).exec(QStringLiteral(
+                    "SELECT set_config('application_name', left(current_setting('application_name'), 50) || "
+                    "' (salud)', false)"));
         }
         bool ok = false;
         {

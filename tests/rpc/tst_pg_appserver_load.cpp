@@ -75,6 +75,8 @@ class TstPgAppserverLoad : public QObject {
     QString m_appName;
 
     // The daemon's connections to the cluster, as the cluster counts them.
+    int m_perSession = 0;
+
     int daemonConnections() const
     {
         QSqlDatabase db = Database::openPostgres(m_url);
@@ -175,6 +177,11 @@ private slots:
         RemoteAppServer probe(o);
         probe.connect();
         QCOMPARE(login(probe, QStringLiteral("ADMIN"), DemoData::demoPassword()), 0);
+        // A logged-in session's database connections (the bookkeeping one and,
+        // where the daemon's role may create it, the session role's), counted
+        // while the probe is the only session.
+        m_perSession = daemonConnections();
+        QVERIFY(m_perSession >= 1);
         auto counter = [&] {
             const DataPacket p = probe.GetRecords(QStringLiteral("DtsPBpSindi"), unionSql(1), {});
             return p.rows.at(0)[std::size_t(p.indexOf(QStringLiteral("RES_CREA")))].toString().toInt();
@@ -226,8 +233,8 @@ private slots:
                                  .arg(lost);
         QVERIFY(m_daemon.running());
         // The 50 clients are gone, and so are their database connections:
-        // only the probe's is left.
-        QTRY_COMPARE_WITH_TIMEOUT(daemonConnections(), 1, 10000);
+        // only the probe's are left.
+        QTRY_COMPARE_WITH_TIMEOUT(daemonConnections(), m_perSession, 10000);
     }
 
     // Sessions that never log in cost no database connection, and a session
@@ -256,7 +263,10 @@ private slots:
             RemoteAppServer user(options());
             user.connect();
             QCOMPARE(login(user, QStringLiteral("ADMIN"), DemoData::demoPassword()), 0);
-            QCOMPARE(daemonConnections(), 1);
+            const int connections = daemonConnections();
+            QVERIFY(connections >= 1);
+            if (m_perSession > 0)
+                QCOMPARE(connections, m_perSession);
         }
         QTRY_COMPARE_WITH_TIMEOUT(daemonConnections(), 0, 10000);
         QVERIFY(m_daemon.log().contains("ended (connection closed)"));
