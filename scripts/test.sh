@@ -15,9 +15,16 @@ pgenv=$(bash "$root/scripts/pg-cluster.sh" start "$pgdir")
 trap 'bash "$root/scripts/pg-cluster.sh" stop "$pgdir"' EXIT
 eval "$pgenv"
 # The suite once more under the address and undefined-behaviour sanitizers, in
-# build-asan/ on the same cluster (ZELTA_SANITIZE=0 leaves it out), before the
-# main run so that its summary stays the last thing printed.
-if [ "${ZELTA_SANITIZE:-1}" != 0 ]; then
+# build-asan/ on the same cluster, before the main run so that its summary stays
+# the last thing printed. ZELTA_SANITIZE=0 leaves it out, 1 runs it always; by
+# default it runs on machines with at least 4 cores: its second build of the
+# whole project would take a 2-core machine past an hour with the rest.
+sanitize=${ZELTA_SANITIZE:-auto}
+if [ "$sanitize" = auto ]; then
+  if [ "$(nproc)" -ge 4 ]; then sanitize=1; else sanitize=0; fi
+  [ "$sanitize" = 1 ] || echo "test.sh: the sanitizer run is left out on $(nproc) cores (ZELTA_SANITIZE=1 runs it)"
+fi
+if [ "$sanitize" != 0 ]; then
   bash "$root/scripts/sanitize.sh"
 fi
 export QT_QPA_PLATFORM=offscreen
