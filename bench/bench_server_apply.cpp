@@ -9,6 +9,7 @@
 // database of its own is created and dropped). Each figure is the median of
 // five runs; the ratios are printed after the table.
 
+#include "bench/MedianReporter.h"
 #include "data/DBClient.h"
 #include "server/AppServerCore.h"
 #include "server/Database.h"
@@ -302,18 +303,6 @@ void BM_CLibraryRead(benchmark::State &state, const std::string &label)
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                seconds[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -354,7 +343,7 @@ int main(int argc, char **argv)
                 ->ReportAggregatesOnly(true);
         }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     auto ratio = [&](const std::string &a, const std::string &b) {

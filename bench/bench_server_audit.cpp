@@ -5,6 +5,7 @@
 // and dropped). Each figure is the median of five runs; the ratio is printed
 // after the table.
 
+#include "bench/MedianReporter.h"
 #include "data/DBClient.h"
 #include "server/AppServerCore.h"
 #include "server/AuditTrail.h"
@@ -143,18 +144,6 @@ void BM_ApplyUpdates(benchmark::State &state, const std::string &label)
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                seconds[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -183,7 +172,7 @@ int main(int argc, char **argv)
             ->ReportAggregatesOnly(true);
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char *engine : {"sqlite", "pg"}) {
         const auto with = reporter.seconds.find(std::string("ApplyUpdates/") + engine + "/con_historia");
