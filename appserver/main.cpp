@@ -50,6 +50,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <mutex>
@@ -353,7 +354,7 @@ HealthMonitor::Probe databaseProbe(const Config &c)
         Database::close(*d);
         delete d;
     });
-    return [c, db] {
+    const auto probeOnce = [c, db] {
         if (!db->isOpen()) {
             Database::close(*db);
             *db = openDatabase(c, false);
@@ -373,6 +374,9 @@ HealthMonitor::Probe databaseProbe(const Config &c)
             Database::close(*db);
         return ok;
     };
+    // A connection of the probe's own that the database ended is no sign of
+    // an unavailable database: a fresh one decides.
+    return [probeOnce] { return probeOnce() || probeOnce(); };
 }
 
 int run(int argc, char **argv)
@@ -416,8 +420,20 @@ int run(int argc, char **argv)
     options.limits = c.sessionLimits;
     options.logins = c.logins;
     options.log = [](const QString &line) { say(stderr, line); };
+    // A session that finds the database gone, or back, has the health
+    // service look again at once, so that both tell the same.
+    std::atomic<HealthMonitor *> healthOfSessions{nullptr};
     RpcService service(
-        [c] { return std::make_unique<AppServerCore>(openDatabase(c, false), c.limits); }, options);
+        [c, &healthOfSessions] {
+            auto core = std::make_unique<AppServerCore>(openDatabase(c, false), c.limits,
+                                                        [c] { return openDatabase(c, false); });
+            core->setLinkObserver([&healthOfSessions](bool) {
+                if (HealthMonitor *health = healthOfSessions.load())
+                    health->probeNow();
+            });
+            return core;
+        },
+        options);
     const QString address = c.listen.contains(QLatin1Char(':')) ? QStringLiteral("[%1]:%2").arg(c.listen).arg(c.port)
                                                                  : QStringLiteral("%1:%2").arg(c.listen).arg(c.port);
     const int port = service.start(address, tls);
@@ -435,6 +451,7 @@ int run(int argc, char **argv)
                          },
                          std::chrono::seconds(2));
     health.start();
+    healthOfSessions = &health;
     // The workflow service, for the sessions of this daemon: over TLS with the
     // same certificate as gRPC, since it carries their tokens and cases.
     TWfHttpService workflow([c] { return openDatabase(c, false); },
@@ -460,6 +477,7 @@ int run(int argc, char **argv)
     say(stderr, QStringLiteral("Stopping on signal %1: calls in flight have %2 s to end")
                     .arg(received)
                     .arg(c.drainSeconds));
+    healthOfSessions = nullptr;
     health.stop();
     workflow.Stop();
     service.stop();

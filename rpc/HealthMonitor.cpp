@@ -34,6 +34,15 @@ void HealthMonitor::stop()
         m_thread.join();
 }
 
+void HealthMonitor::probeNow()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_probeNow = true;
+    }
+    m_wake.notify_all();
+}
+
 void HealthMonitor::loop()
 {
     // Moved here so that the probe (and what it holds) ends on this thread.
@@ -52,7 +61,10 @@ void HealthMonitor::loop()
             last = serving;
         }
         std::unique_lock lock(m_mutex);
-        if (m_wake.wait_for(lock, m_interval, [this] { return m_stopping; }))
+        if (!m_probeNow)
+            m_wake.wait_for(lock, m_interval, [this] { return m_stopping || m_probeNow; });
+        if (m_stopping)
             break;
+        m_probeNow = false;
     }
 }

@@ -25,6 +25,9 @@ public:
     void start();
     // Waits for the probe in progress; safe to call more than once.
     void stop();
+    // From any thread: probe again now instead of at the end of the
+    // interval (someone else found the database gone, or back).
+    void probeNow();
 
 private:
     void loop();
@@ -35,5 +38,6 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stopping = false;
+    bool m_probeNow = false;
     std::thread m_thread;
 };

@@ -1,9 +1,12 @@
 #include "rpc/RpcService.h"
 
 #include "platform/Exceptions.h"
+#include "rpc/CallsInFlight.h"
 #include "rpc/InternalError.h"
 #include "rpc/LogText.h"
 #include "rpc/RpcProtocol.h"
+#include "server/ConnectionLoss.h"
+#include "server/Interruptible.h"
 #include "server/Sessions.h"
 #include "rpc/WireConvert.h"
 
@@ -38,6 +41,9 @@ public:
     explicit SessionOpenFailure(const QString &detail) : std::runtime_error(detail.toStdString()) {}
 };
 
+// A call of a session whose work was interrupted at the stop.
+struct SessionInterrupted {};
+
 // The thread of one session: it makes the session's IAppServer, runs its
 // calls one at a time and destroys it, so the server's database connection
 // is only ever used from the thread that opened it.
@@ -64,7 +70,11 @@ public:
     auto run(F &&f) -> decltype(f(std::declval<IAppServer &>()))
     {
         using R = decltype(f(std::declval<IAppServer &>()));
-        std::packaged_task<R()> task([this, &f] { return f(server()); });
+        std::packaged_task<R()> task([this, &f] {
+            if (m_interrupted)
+                throw SessionInterrupted();
+            return f(server());
+        });
         std::future<R> result = task.get_future();
         {
             std::lock_guard lock(m_mutex);
@@ -73,6 +83,20 @@ public:
         m_wake.notify_one();
         return result.get();
     }
+
+    // Stops the session's work for good (the server stops): the call
+    // running is interrupted when the session's server can be (true), and
+    // every later call fails at once.
+    bool interrupt()
+    {
+        std::lock_guard lock(m_interruptMutex);
+        m_interrupted = true;
+        if (!m_interruptible)
+            return false;
+        m_interruptible->interrupt();
+        return true;
+    }
+    bool interrupted() const { return m_interrupted; }
 
 private:
     // The session's server, made (and its database connection opened) at
@@ -88,6 +112,10 @@ private:
             }
             if (!m_server)
                 throw SessionOpenFailure(QStringLiteral("The application server could not be created"));
+            std::lock_guard lock(m_interruptMutex);
+            m_interruptible = dynamic_cast<Interruptible *>(m_server.get());
+            if (m_interrupted && m_interruptible)
+                m_interruptible->interrupt();
         }
         return *m_server;
     }
@@ -106,6 +134,10 @@ private:
             }
             job();
         }
+        {
+            std::lock_guard lock(m_interruptMutex);
+            m_interruptible = nullptr;
+        }
         m_server.reset();
     }
 
@@ -116,6 +148,9 @@ private:
     std::deque<std::function<void()>> m_jobs;
     bool m_stopping = false;
     std::unique_ptr<IAppServer> m_server;
+    std::mutex m_interruptMutex;
+    Interruptible *m_interruptible = nullptr;   // m_server, when it can be interrupted
+    std::atomic<bool> m_interrupted{false};
 };
 
 // A conversion error raised by the server's own work is the server's answer,
@@ -282,6 +317,9 @@ struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<
     // Sessions ended from gRPC's threads, destroyed (their thread joined,
     // their database connection closed) on the sweeper's thread.
     std::vector<std::shared_ptr<RpcSession>> retired;
+
+    // The calls running, for the drain limit at the stop.
+    CallsInFlight calls;
 
     // The idle sweep.
     std::thread sweeper;
@@ -582,7 +620,25 @@ struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<
         const char *outcome = "ok";
         Status status;
         try {
-            status = work(*session);
+            // Past the drain limit a session whose server can be
+            // interrupted has its work cancelled (its transaction rolled
+            // back) and answers that it failed; any other call is cut off.
+            const CallsInFlight::Entry running = calls.enter([context, session] {
+                if (!session->worker->interrupt())
+                    context->TryCancel();
+            });
+            try {
+                status = work(*session);
+            } catch (...) {
+                // Whatever the interrupted work raised, the client learns
+                // that the stop ended it.
+                if (session->worker->interrupted())
+                    throw SessionInterrupted();
+                throw;
+            }
+        } catch (const SessionInterrupted &) {
+            outcome = "stopped";
+            status = failure(context, StatusCode::UNAVAILABLE, ConnectionLoss::cancelledMessage());
         } catch (const EConvertError &e) {
             // The request itself did not read as a valid message.
             outcome = "invalid";
@@ -721,6 +777,7 @@ int RpcService::start(const QString &address, const TlsIdentity &tls)
         std::lock_guard lock(d->watchMutex);
         d->watchesClosed = false;
     }
+    d->calls.reset();
     d->sweeper = std::thread([this] { d->sweepLoop(); });
     return d->boundPort;
 }
@@ -735,9 +792,15 @@ void RpcService::stop()
     d->closeWatches();
     if (d->server) {
         // New calls are refused at once; calls in flight have the drain limit
-        // to end with their own answer.
-        d->server->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(d->options.drainSeconds));
-        d->server->Wait();
+        // to end with their own answer. Past it they are stopped, and those
+        // whose database work was cancelled have a few seconds more to tell
+        // their clients so.
+        static constexpr auto kAnswerGrace = std::chrono::seconds(5);
+        const auto drain = std::chrono::seconds(d->options.drainSeconds);
+        d->calls.drain(drain, [this, drain] {
+            d->server->Shutdown(std::chrono::system_clock::now() + drain + kAnswerGrace);
+            d->server->Wait();
+        });
         d->server.reset();
     }
     if (d->sweeper.joinable()) {

@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "server/AuditTrail.h"
+#include "server/ConnectionLoss.h"
 #include "server/DataPackets.h"
 #include "server/Database.h"
 #include "server/DeltaApply.h"
@@ -13,8 +14,11 @@
 #include "server/ServerSql.h"
 #include "server/SessionRights.h"
 
+#include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlQuery>
+
+Q_LOGGING_CATEGORY(lcCore, "zelta.server.core")
 
 namespace {
 
@@ -37,40 +41,122 @@ ServerSql::Params paramsOf(const ParamList &list)
 
 } // namespace
 
-AppServerCore::AppServerCore(QSqlDatabase db, ServerLimits limits)
-    : m_db(std::move(db)), m_engine(SqlDialect::engineOf(m_db)), m_limits(limits)
+AppServerCore::AppServerCore(QSqlDatabase db, ServerLimits limits, Connector reconnect)
+    : m_db(std::move(db)), m_engine(SqlDialect::engineOf(m_db)), m_limits(limits), m_reconnect(std::move(reconnect))
 {
     m_session.id = Session::nextId();
-    if (m_engine == Engine::Postgres) {
-        QSqlQuery q(m_db);
-        if (!q.exec(QStringLiteral("SET statement_timeout = %1").arg(qMax(0, m_limits.statementTimeoutMs)))) {
-            const QString message = q.lastError().text();
-            q = QSqlQuery();
-            Database::close(m_db);
-            throw EDatabaseError(message);
-        }
-        try {
-            m_sessionDb = PgSessionConnection::open(m_db, m_limits.statementTimeoutMs);
-        } catch (...) {
-            q = QSqlQuery();
-            Database::close(m_db);
-            throw;
-        }
+    try {
+        openSessionConnection();
+    } catch (...) {
+        closeConnections();
+        throw;
     }
+    m_hadSessionConnection = m_sessionDb.isValid();
 }
 
 AppServerCore::~AppServerCore()
 {
-    if (m_sessionDb.isValid()) {
+    if (m_sessionDb.isValid() && !m_lost) {
         try {
             PgPrivileges::endSession(m_db, PgPrivileges::backendPid(m_sessionDb));
         } catch (const Exception &) {
             // A record left behind is replaced when a session connection on
             // the same backend process logs in, and no other role may use it.
         }
-        Database::close(m_sessionDb);
     }
+    closeConnections();
+}
+
+void AppServerCore::openSessionConnection()
+{
+    if (m_engine == Engine::Postgres) {
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("SET statement_timeout = %1").arg(qMax(0, m_limits.statementTimeoutMs))))
+            throw EDatabaseError(q.lastError().text());
+        m_sessionDb = PgSessionConnection::open(m_db, m_limits.statementTimeoutMs);
+    }
+    m_cancel.watch(m_db);
+    if (m_sessionDb.isValid())
+        m_cancel.watch(m_sessionDb);
+}
+
+void AppServerCore::closeConnections()
+{
+    m_cancel.forget();
+    if (m_sessionDb.isValid())
+        Database::close(m_sessionDb);
     Database::close(m_db);
+}
+
+void AppServerCore::interrupt() noexcept
+{
+    m_cancel.cancel();
+}
+
+bool AppServerCore::linkBroken() const
+{
+    return m_engine == Engine::Postgres &&
+           (m_lost || ConnectionLoss::broken(m_db) || (m_sessionDb.isValid() && ConnectionLoss::broken(m_sessionDb)));
+}
+
+void AppServerCore::linkLost()
+{
+    if (!m_lost)
+        qCWarning(lcCore, "session %d: the database closed its connection", m_session.id);
+    m_lost = true;
+    if (m_observer)
+        m_observer(false);
+}
+
+void AppServerCore::restoreConnections()
+{
+    closeConnections();
+    try {
+        m_db = m_reconnect();
+        openSessionConnection();
+        if (m_hadSessionConnection && !m_sessionDb.isValid())
+            throw EDatabaseError(QStringLiteral("The session connection could not be opened again"));
+        // Who works on the new session connection, for row-level security
+        // and the history.
+        if (m_session.loggedIn)
+            recordSession();
+    } catch (const Exception &e) {
+        qCWarning(lcCore, "session %d: the database connection cannot be opened again: %s", m_session.id,
+                  qPrintable(e.message()));
+        closeConnections();
+        if (m_observer)
+            m_observer(false);
+        throw ConnectionLoss::ELinkFailure(ConnectionLoss::unavailableMessage());
+    }
+    m_lost = false;
+    qCInfo(lcCore, "session %d: database connection opened again", m_session.id);
+    if (m_observer)
+        m_observer(true);
+}
+
+template <class Work>
+auto AppServerCore::guarded(Work &&work) -> decltype(work())
+{
+    if (m_cancel.cancelled())
+        throw ConnectionLoss::ELinkFailure(ConnectionLoss::cancelledMessage());
+    if (linkBroken()) {
+        linkLost();
+        if (!m_reconnect)
+            throw ConnectionLoss::ELinkFailure(ConnectionLoss::unavailableMessage());
+        restoreConnections();
+    }
+    try {
+        return work();
+    } catch (const ConnectionLoss::ELinkFailure &) {
+        throw;
+    } catch (const Exception &) {
+        if (m_cancel.cancelled())
+            throw ConnectionLoss::ELinkFailure(ConnectionLoss::cancelledMessage());
+        if (!linkBroken())
+            throw;
+        linkLost();
+        throw ConnectionLoss::ELinkFailure(ConnectionLoss::lostMessage());
+    }
 }
 
 void AppServerCore::recordSession()
@@ -94,7 +180,8 @@ void AppServerCore::recordSession()
 
 std::unique_ptr<AppServerCore> AppServerCore::open(const ServerSettings &settings)
 {
-    return std::make_unique<AppServerCore>(settings.openDatabase(), settings.limits);
+    return std::make_unique<AppServerCore>(settings.openDatabase(), settings.limits,
+                                           [settings] { return settings.openDatabase(); });
 }
 
 void AppServerCore::requireLogin(const QString &what) const
@@ -104,6 +191,11 @@ void AppServerCore::requireLogin(const QString &what) const
 }
 
 DataPacket AppServerCore::GetRecords(const QString &providerName, const QString &commandText, const ParamList &params)
+{
+    return guarded([&] { return readRecords(providerName, commandText, params); });
+}
+
+DataPacket AppServerCore::readRecords(const QString &providerName, const QString &commandText, const ParamList &params)
 {
     requireLogin(providerName);
     const Providers::Provider &p = provider(providerName);
@@ -167,18 +259,57 @@ ReconcileErrors AppServerCore::ApplyUpdates(const QString &providerName, const Q
                                  .arg(providerName).arg(m_limits.maxDeltaRows));
     const Schema::Table &target = *Schema::table(table);
     const Session &session = m_session;
-    return DeltaApply::apply(sessionDatabase(), target, delta, maxErrors, [&](const DeltaRow &row) {
-        return Rights::rowRefusal(session.rights, session.user, session.companies, target, delta, row);
+    DeltaApply::Control control;
+    control.stop = [this] { return m_cancel.cancelled(); };
+    control.resolveCommit = m_engine == Engine::Postgres && m_reconnect;
+    return guarded([&] {
+        try {
+            return DeltaApply::apply(
+                sessionDatabase(), target, delta, maxErrors,
+                [&](const DeltaRow &row) {
+                    return Rights::rowRefusal(session.rights, session.user, session.companies, target, delta, row);
+                },
+                control);
+        } catch (const DeltaApply::ECommitInDoubt &doubt) {
+            return resolveCommit(doubt);
+        }
     });
+}
+
+ReconcileErrors AppServerCore::resolveCommit(const DeltaApply::ECommitInDoubt &doubt)
+{
+    // A commit refused by the database on a working connection is a plain
+    // failure; one whose answer went with the connection is asked about on
+    // a new one.
+    if (!linkBroken())
+        throw EDatabaseError(doubt.message());
+    linkLost();
+    try {
+        restoreConnections();
+    } catch (const Exception &) {
+        throw ConnectionLoss::ELinkFailure(ConnectionLoss::commitUnknownMessage());
+    }
+    switch (ConnectionLoss::outcomeOf(m_db, doubt.transaction())) {
+    case ConnectionLoss::Outcome::Committed:
+        qCInfo(lcCore, "session %d: an apply whose answer was lost had committed", m_session.id);
+        return doubt.errors();
+    case ConnectionLoss::Outcome::RolledBack:
+        throw ConnectionLoss::ELinkFailure(ConnectionLoss::lostMessage());
+    case ConnectionLoss::Outcome::Unknown:
+        break;
+    }
+    throw ConnectionLoss::ELinkFailure(ConnectionLoss::commitUnknownMessage());
 }
 
 Variant AppServerCore::Call(const QString &method, VariantArray &args)
 {
-    Methods::Context ctx{m_db, m_session, m_limits, sessionDatabase()};
-    const bool wasLoggedIn = m_session.loggedIn;
-    const QString user = m_session.user;
-    Variant result = Methods::call(ctx, method, args);
-    if (m_session.loggedIn != wasLoggedIn || m_session.user != user)
-        recordSession();
-    return result;
+    return guarded([&] {
+        Methods::Context ctx{m_db, m_session, m_limits, sessionDatabase()};
+        const bool wasLoggedIn = m_session.loggedIn;
+        const QString user = m_session.user;
+        Variant result = Methods::call(ctx, method, args);
+        if (m_session.loggedIn != wasLoggedIn || m_session.user != user)
+            recordSession();
+        return result;
+    });
 }

@@ -266,6 +266,16 @@ private:
     std::vector<PgClientSql::RowStatement> *m_recording = nullptr;
 };
 
+// The number of the open transaction (PostgreSQL), for asking later
+// whether it committed.
+qint64 transactionNumber(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT txid_current()")) || !q.next())
+        throw EDatabaseError(QStringLiteral("Cannot read the transaction's number: %1").arg(q.lastError().text()));
+    return q.value(0).toLongLong();
+}
+
 void plain(QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery q(db);
@@ -283,6 +293,16 @@ ReconcileErrors apply(QSqlDatabase &db, const Schema::Table &table, const Delta 
 ReconcileErrors apply(QSqlDatabase &db, const Schema::Table &table, const Delta &delta, int maxErrors,
                       const RowGuard &guard)
 {
+    return apply(db, table, delta, maxErrors, guard, Control());
+}
+
+ReconcileErrors apply(QSqlDatabase &db, const Schema::Table &table, const Delta &delta, int maxErrors,
+                      const RowGuard &guard, const Control &control)
+{
+    const auto stopIfAsked = [&] {
+        if (control.stop && control.stop())
+            throw EDatabaseError(QStringLiteral("The apply was stopped before its commit"));
+    };
     ReconcileErrors errors;
     if (delta.rows.empty())
         return errors;
@@ -295,6 +315,7 @@ ReconcileErrors apply(QSqlDatabase &db, const Schema::Table &table, const Delta 
         pipeline.emplace(db);
     try {
         for (std::size_t i = 0; i < delta.rows.size(); ++i) {
+            stopIfAsked();
             if (guard) {
                 QString refusal = guard(delta.rows[i]);
                 if (!refusal.isEmpty()) {
@@ -326,9 +347,13 @@ ReconcileErrors apply(QSqlDatabase &db, const Schema::Table &table, const Delta 
                     plain(db, QStringLiteral("RELEASE SAVEPOINT zelta_row"));
                     continue;
                 }
+                // An interrupted SQLite statement has rolled the whole
+                // transaction back already: no savepoint to go back to.
+                stopIfAsked();
                 plain(db, QStringLiteral("ROLLBACK TO SAVEPOINT zelta_row"));
                 plain(db, QStringLiteral("RELEASE SAVEPOINT zelta_row"));
             }
+            stopIfAsked();
             errors.push_back(ReconcileError{int(i), delta.rows[i].kind,
                                             ReferenceMessages::explain(db, table, delta, delta.rows[i], message)});
             if (maxErrors >= 0 && int(errors.size()) > maxErrors) {
@@ -338,8 +363,14 @@ ReconcileErrors apply(QSqlDatabase &db, const Schema::Table &table, const Delta 
         }
         if (pipeline)
             pipeline->finish();
-        if (!db.commit())
-            throw EDatabaseError(QStringLiteral("Cannot commit the changes: %1").arg(db.lastError().text()));
+        stopIfAsked();
+        const qint64 transaction = control.resolveCommit && pipeline ? transactionNumber(db) : 0;
+        if (!db.commit()) {
+            const QString message = QStringLiteral("Cannot commit the changes: %1").arg(db.lastError().text());
+            if (transaction > 0)
+                throw ECommitInDoubt(message, transaction, errors);
+            throw EDatabaseError(message);
+        }
     } catch (...) {
         db.rollback();
         throw;

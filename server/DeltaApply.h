@@ -18,6 +18,7 @@
 // sees more than maxErrors of them and knows nothing was kept.
 
 #include "data/AppServer.h"
+#include "platform/Exceptions.h"
 #include "server/Schema.h"
 
 #include <QSqlDatabase>
@@ -34,5 +35,38 @@ ReconcileErrors apply(QSqlDatabase &db, const Schema::Table &table, const Delta 
 using RowGuard = std::function<QString(const DeltaRow &row)>;
 ReconcileErrors apply(QSqlDatabase &db, const Schema::Table &table, const Delta &delta, int maxErrors,
                       const RowGuard &guard);
+
+// What the session tells an apply from outside its rows.
+struct Control {
+    // Asked before each row, after each row the database refused and before
+    // the commit: true ends the apply, rolled back, with EDatabaseError (a
+    // cancelled statement is then never taken for a rejected row).
+    std::function<bool()> stop;
+    // On PostgreSQL: a commit that fails raises ECommitInDoubt, with the
+    // transaction's number, so that the caller can ask a new connection
+    // whether it committed after all (the answer may be lost with the
+    // connection).
+    bool resolveCommit = false;
+};
+
+// The commit failed: the transaction `transaction` (txid_current()) may or
+// may not have committed. `errors` are the rows rejected before the commit.
+class ECommitInDoubt : public EDatabaseError {
+public:
+    ECommitInDoubt(QString message, qint64 transaction, ReconcileErrors errors)
+        : EDatabaseError(std::move(message)), m_transaction(transaction), m_errors(std::move(errors))
+    {
+    }
+    const char *className() const override { return "ECommitInDoubt"; }
+    qint64 transaction() const { return m_transaction; }
+    const ReconcileErrors &errors() const { return m_errors; }
+
+private:
+    qint64 m_transaction;
+    ReconcileErrors m_errors;
+};
+
+ReconcileErrors apply(QSqlDatabase &db, const Schema::Table &table, const Delta &delta, int maxErrors,
+                      const RowGuard &guard, const Control &control);
 
 } // namespace DeltaApply

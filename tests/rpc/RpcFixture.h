@@ -127,6 +127,14 @@ public:
         return log();
     }
 
+    // SIGTERM without waiting; waitForExit() waits up to `ms` for the end.
+    void signalStop()
+    {
+        if (running())
+            m_process->terminate();
+    }
+    bool waitForExit(int ms) { return !m_process || m_process->state() == QProcess::NotRunning || m_process->waitForFinished(ms); }
+
     bool running() const { return m_process && m_process->state() == QProcess::Running; }
     int port() const { return m_port; }
     QString computerName() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }

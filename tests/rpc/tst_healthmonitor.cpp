@@ -1,7 +1,7 @@
 // The health monitor: the first result is always reported, later ones only
 // when they change; a probe that throws counts as not serving; stop() ends the
-// loop without waiting for the interval, and the probe ends on the monitor's
-// thread.
+// loop without waiting for the interval, probeNow() does not wait for it
+// either, and the probe ends on the monitor's thread.
 
 #include "rpc/HealthMonitor.h"
 
@@ -69,6 +69,37 @@ private slots:
         QVERIFY(timer.elapsed() < 2000);
         monitor.stop();   // a second stop is harmless
         QCOMPARE(calls.load(), 1);
+    }
+
+    // Asked to probe now, the monitor does not wait out its interval: a
+    // session that found the database gone has it reported at once.
+    void probeNowReportsBeforeTheInterval()
+    {
+        std::atomic<bool> up{true};
+        std::atomic<int> calls{0};
+        std::mutex m;
+        QString seen;
+        HealthMonitor monitor(
+            [&] {
+                ++calls;
+                return up.load();
+            },
+            [&](bool serving) {
+                std::lock_guard lock(m);
+                seen += serving ? QLatin1Char('S') : QLatin1Char('N');
+            },
+            std::chrono::hours(1));
+        monitor.start();
+        QTRY_COMPARE_WITH_TIMEOUT(calls.load(), 1, 5000);
+        up = false;
+        monitor.probeNow();
+        QTRY_COMPARE_WITH_TIMEOUT(calls.load(), 2, 2000);
+        up = true;
+        monitor.probeNow();
+        QTRY_COMPARE_WITH_TIMEOUT(calls.load(), 3, 2000);
+        monitor.stop();
+        std::lock_guard lock(m);
+        QCOMPARE(seen, QStringLiteral("SNS"));
     }
 
     void probeEndsOnItsThread()

@@ -7,6 +7,7 @@
 #include "data/DBClient.h"
 #include "platform/Exceptions.h"
 #include "server/AppServerCore.h"
+#include "server/ConnectionLoss.h"
 #include "server/Database.h"
 #include "server/DemoData.h"
 #include "server/Schema.h"
@@ -20,6 +21,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <thread>
 
 Q_DECLARE_METATYPE(ParamList)
 Q_DECLARE_METATYPE(TUpdateKind)
@@ -826,6 +828,42 @@ private slots:
                  QStringLiteral("PRESIDENTE NACIONAL"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*)") + where + QStringLiteral("3")), 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BP_SINDC WHERE COD_EMPR = 1 AND RMT_SIND = 1")), rows);
+    }
+
+    // Interrupted from another thread while a long apply runs (the daemon
+    // stops): nothing of it is kept, never the rows after the cancelled
+    // statement, the apply fails in plain words, and later calls fail at once.
+    void interruptKeepsNothingOfAnApply()
+    {
+        auto s = serverAs(QStringLiteral("ADMIN"));
+        QVERIFY(s);
+        const DataPacket shape = s->GetRecords(QStringLiteral("DtsPBpSindc"), QString(), unionParams(1, 1));
+        Delta d;
+        d.fields = shape.fields;
+        for (int n = 1000; n < 31000; ++n)
+            d.rows.push_back(DeltaRow{TUpdateKind::ukInsert, {}, position(shape, n, QStringLiteral("INTERRUMPIDO"))});
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            s->interrupt();
+        });
+        QElapsedTimer timer;
+        timer.start();
+        QString failure;
+        try {
+            s->ApplyUpdates(QStringLiteral("DtsPBpSindc"), QString(), d, -1);
+        } catch (const Exception &e) {
+            failure = e.message();
+        }
+        stopper.join();
+        QVERIFY2(!failure.isEmpty(), qPrintable(QStringLiteral("the apply was not stopped (it took %1 ms)").arg(timer.elapsed())));
+        QCOMPARE(failure, ConnectionLoss::cancelledMessage());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BP_SINDC WHERE NOM_CARG = 'INTERRUMPIDO'")), 0);
+        try {
+            s->GetRecords(QStringLiteral("DtsPBpSindc"), QString(), unionParams(1, 1));
+            QFAIL("read after the interruption");
+        } catch (const Exception &e) {
+            QCOMPARE(e.message(), ConnectionLoss::cancelledMessage());
+        }
     }
 
     // A rejected row among good ones: the good ones are kept, the bad one is
