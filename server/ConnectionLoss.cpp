@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <libpq-fe.h>
+#include <poll.h>
 
 namespace ConnectionLoss {
 
@@ -13,10 +14,17 @@ bool broken(const QSqlDatabase &db)
     PGconn *c = PgClientSql::connectionOf(db);
     if (!c)
         return false;
+    if (PQstatus(c) != CONNECTION_OK)
+        return true;
     // Only between statements is there nothing of ours to read: then input
     // can only be the server's goodbye and the end of the socket behind it,
-    // which one read each take.
-    for (int read = 0; read < 3 && PQstatus(c) == CONNECTION_OK && PQtransactionStatus(c) == PQTRANS_IDLE; ++read)
+    // which one read each take. A quiet socket costs one look.
+    if (PQtransactionStatus(c) != PQTRANS_IDLE)
+        return false;
+    pollfd socket{PQsocket(c), POLLIN, 0};
+    if (socket.fd < 0 || poll(&socket, 1, 0) <= 0)
+        return false;
+    for (int read = 0; read < 3 && PQstatus(c) == CONNECTION_OK; ++read)
         PQconsumeInput(c);
     return PQstatus(c) == CONNECTION_BAD;
 }

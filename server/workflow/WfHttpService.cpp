@@ -1,6 +1,7 @@
 #include "server/workflow/WfHttpService.h"
 
 #include "platform/Exceptions.h"
+#include "server/ConnectionLoss.h"
 #include "server/Database.h"
 #include "server/WfToken.h"
 #include "server/workflow/WfDocuments.h"
@@ -111,6 +112,9 @@ QByteArray TWfHttpService::Handle(const QByteArray &body, int &status)
     if (!claims)
         return WfSoapMessages::Fault(true, QStringLiteral("La sesión no es válida o venció: inicie sesión de nuevo."));
     try {
+        // A connection the database ended (a restart) is opened again.
+        if (m_db.isValid() && ConnectionLoss::broken(m_db))
+            Database::close(m_db);
         if (!m_db.isValid() || !m_db.isOpen())
             m_db = m_factory();
         TWfServiceCore core(m_db, m_documents, claims->user, claims->company);

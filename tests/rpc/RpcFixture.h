@@ -64,6 +64,23 @@ inline ParamList unionParams(int company, int unionNo)
             ParamValue{QStringLiteral("RMTSIND"), TFieldType::ftInteger, Variant(unionNo)}};
 }
 
+// Appends positions numbered `first`.. of union 1 of company 1, named `name`,
+// to a dataset of the union's positions (DtsPBpSindc).
+inline void appendPositions(TClientDataSet &ds, int first, int count, const QString &name)
+{
+    for (int i = 0; i < count; ++i) {
+        ds.Append();
+        ds.FieldByName(QStringLiteral("COD_EMPR")).SetAsInteger(1);
+        ds.FieldByName(QStringLiteral("RMT_SIND")).SetAsInteger(1);
+        ds.FieldByName(QStringLiteral("RMT_CARG")).SetAsInteger(first + i);
+        ds.FieldByName(QStringLiteral("NOM_CARG")).SetAsString(name);
+        ds.FieldByName(QStringLiteral("ACT_USUA")).SetAsString(QStringLiteral("ADMIN"));
+        ds.FieldByName(QStringLiteral("ACT_HORA")).SetValue(Variant(QDateTime(QDate(2024, 5, 2), QTime(9, 0))));
+        ds.FieldByName(QStringLiteral("ACT_ESTA")).SetAsString(QStringLiteral("A"));
+        ds.Post();
+    }
+}
+
 inline std::unique_ptr<TClientDataSet> dataset(TCustomRemoteServer &remote, const QString &provider,
                                                const QString &commandText, const ParamList &params = {})
 {

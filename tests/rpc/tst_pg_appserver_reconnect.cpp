@@ -52,22 +52,6 @@ struct ClientSession {
     }
 };
 
-// Appends positions `first`.. of union 1 to a dataset of its positions.
-void appendPositions(TClientDataSet &ds, int first, int count, const QString &name)
-{
-    for (int i = 0; i < count; ++i) {
-        ds.Append();
-        ds.FieldByName(QStringLiteral("COD_EMPR")).SetAsInteger(1);
-        ds.FieldByName(QStringLiteral("RMT_SIND")).SetAsInteger(1);
-        ds.FieldByName(QStringLiteral("RMT_CARG")).SetAsInteger(first + i);
-        ds.FieldByName(QStringLiteral("NOM_CARG")).SetAsString(name);
-        ds.FieldByName(QStringLiteral("ACT_USUA")).SetAsString(QStringLiteral("ADMIN"));
-        ds.FieldByName(QStringLiteral("ACT_HORA")).SetValue(Variant(QDateTime(QDate(2024, 5, 2), QTime(9, 0))));
-        ds.FieldByName(QStringLiteral("ACT_ESTA")).SetAsString(QStringLiteral("A"));
-        ds.Post();
-    }
-}
-
 // The message of what `f` raised; empty when it raised nothing.
 template <class F>
 QString failureOf(F &&f)
@@ -163,8 +147,12 @@ private slots:
 
         m_db->allow();
         QCOMPARE(positions(QStringLiteral("TESORERO AUXILIAR")), 0);
-        for (auto &s : sessions)
-            QCOMPARE(s->unionRows(), 1);
+        for (auto &s : sessions) {
+            int rows = -1;
+            const QString why = failureOf([&] { rows = s->unionRows(); });
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+            QCOMPARE(rows, 1);
+        }
         QCOMPARE(ds->ApplyUpdates(0), 0);
         QCOMPARE(ds->ChangeCount(), 0);
         QCOMPARE(positions(QStringLiteral("TESORERO AUXILIAR")), 1);

@@ -28,21 +28,6 @@ namespace {
 // integers, so two cases fit.
 constexpr int kRows = 15000;
 
-void appendPositions(TClientDataSet &ds, int first, int count, const QString &name)
-{
-    for (int i = 0; i < count; ++i) {
-        ds.Append();
-        ds.FieldByName(QStringLiteral("COD_EMPR")).SetAsInteger(1);
-        ds.FieldByName(QStringLiteral("RMT_SIND")).SetAsInteger(1);
-        ds.FieldByName(QStringLiteral("RMT_CARG")).SetAsInteger(first + i);
-        ds.FieldByName(QStringLiteral("NOM_CARG")).SetAsString(name);
-        ds.FieldByName(QStringLiteral("ACT_USUA")).SetAsString(QStringLiteral("ADMIN"));
-        ds.FieldByName(QStringLiteral("ACT_HORA")).SetValue(Variant(QDateTime(QDate(2024, 5, 2), QTime(9, 0))));
-        ds.FieldByName(QStringLiteral("ACT_ESTA")).SetAsString(QStringLiteral("A"));
-        ds.Post();
-    }
-}
-
 } // namespace
 
 class TstPgAppserverStop : public QObject {
