@@ -278,9 +278,14 @@ void TFrmHistorial::LlenarCambios()
             new QTreeWidgetItem(item, {QString(), QString(), QString(), QString(), QString(), QString(), f.label,
                                        f.before, f.after});
     }
-    TrvCambios->expandAll();
-    for (int i = 0; i < TrvCambios->columnCount() - 1; ++i)
+    // The edits open, each with its few fields; a creation or a delete (every
+    // field of the row) opens on demand.
+    for (int i = 0; i < TrvCambios->topLevelItemCount(); ++i)
+        TrvCambios->topLevelItem(i)->setExpanded(m_changes.at(i).operation == QLatin1Char('U'));
+    for (int i = 0; i < TrvCambios->columnCount() - 1; ++i) {
         TrvCambios->resizeColumnToContents(i);
+        TrvCambios->setColumnWidth(i, std::min(TrvCambios->columnWidth(i), 240));
+    }
 }
 
 QTreeWidgetItem *TFrmHistorial::Valores(QTreeWidgetItem *parent, const QString &table, const QVariantMap &values)
