@@ -446,7 +446,15 @@ void TFrmHistorial::BtnRestaurarClick()
     for (QCheckBox *chk : std::as_const(ChkDetalles))
         if (chk->isChecked() && chk->isEnabled())
             tables << chk->property("tabla").toString();
-    const QString caption = Restaurar(d->key, m_deletedRows, tables);
+    QString caption;
+    try {
+        caption = Restaurar(d->key, m_deletedRows, tables);
+    } catch (...) {
+        // Part of the record may be back already: the window closes rather
+        // than offer the same record again; its error is shown as any other.
+        reject();
+        throw;
+    }
     LblEstado->setText(RecordRestore::restoredText(caption));
     accept();
 }

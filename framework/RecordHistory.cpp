@@ -182,7 +182,12 @@ void TfrmFormaMaestro::Historial1Click(QObject *)
                                   padre});
     }
     ventana.PuedeRestaurar = gStPermAdicionar == QLatin1String("S") && !main->ReadOnly() && Application().Tag != 0;
-    ventana.Leer = [this](const QString &table, const QString &key) { return LeerHistorial(table, key); };
+    // The deleted records offered are those of the company in use, where a
+    // restore puts them.
+    ventana.Leer = [this](const QString &table, const QString &key) {
+        return key.isEmpty() ? RecordRestore::ofCompany(LeerHistorial(table, key), Application().Tag)
+                             : LeerHistorial(table, key);
+    };
     // The window hands the deleted record it shows to the restore.
     ventana.Restaurar = [this, &ventana](const QString &key, const QList<Change> &rows, const QStringList &tables) {
         for (const RecordRestore::DeletedRecord &d : ventana.Borrados())

@@ -70,6 +70,21 @@ QList<Change> ofTable(const QList<Change> &changes, const QString &table)
     return out;
 }
 
+QList<Change> ofCompany(const QList<Change> &changes, int company)
+{
+    QList<Change> out;
+    const QString code = QString::number(company);
+    for (const Change &c : changes) {
+        bool same = true;
+        for (const auto &[column, value] : keyParts(c.key))
+            if (column.compare(QLatin1String("COD_EMPR"), Qt::CaseInsensitive) == 0)
+                same = value == code;
+        if (same)
+            out << c;
+    }
+    return out;
+}
+
 QList<QPair<QString, QString>> keyParts(const QString &key)
 {
     QList<QPair<QString, QString>> out;

@@ -41,6 +41,11 @@ QList<RecordHistory::Change> deletedWith(const QList<RecordHistory::Change> &cha
 // may have the record's own key).
 QList<RecordHistory::Change> ofTable(const QList<RecordHistory::Change> &changes, const QString &table);
 
+// The changes of rows of one company (rows whose key has no company are
+// kept): a record is restored into the company in use, so only that
+// company's deleted records are offered.
+QList<RecordHistory::Change> ofCompany(const QList<RecordHistory::Change> &changes, int company);
+
 // The columns and values of a key text, in order ("COD_EMPR=1|RMT_SIND=5").
 QList<QPair<QString, QString>> keyParts(const QString &key);
 // The key text of values in the order of their columns: null as empty, a

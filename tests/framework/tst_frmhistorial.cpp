@@ -5,6 +5,7 @@
 // control it offers has a name.
 
 #include "framework/FrmHistorial.h"
+#include "platform/Exceptions.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -129,6 +130,21 @@ private slots:
         QCOMPARE(h.restores, 1);
         QCOMPARE(h.w.result(), int(QDialog::Accepted));
         QCOMPARE(h.child<QLabel>("LblEstado")->text(), QStringLiteral("Registro restaurado: Código 8."));
+    }
+
+    // A restore that fails half-way may have put the record back already: the
+    // window closes instead of offering it again, and the error goes on.
+    void failedRestoreClosesTheWindow()
+    {
+        Window h(true);
+        h.w.Restaurar = [](const QString &, const QList<Change> &, const QStringList &) -> QString {
+            throw Exception(QStringLiteral("No se pudo restaurar Cargos"));
+        };
+        h.w.show();
+        h.child<QTreeWidget>("TrvBorrados")->setCurrentItem(h.child<QTreeWidget>("TrvBorrados")->topLevelItem(0));
+        QVERIFY_THROWS_EXCEPTION(Exception, h.w.BtnRestaurarClick());
+        QVERIFY(!h.w.isVisible());
+        QCOMPARE(h.w.result(), int(QDialog::Rejected));
     }
 
     void escapeClosesAndControlsAreNamed()

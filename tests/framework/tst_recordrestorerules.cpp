@@ -135,6 +135,16 @@ private slots:
         QCOMPARE(back.join(QLatin1Char('|')), text);
     }
 
+    void onlyTheCompanyInUse()
+    {
+        const QList<Change> changes{change(3, "BP_SINDI", QStringLiteral("COD_EMPR=2|RMT_SIND=7"), 'D', "2024-03-12T08:00:00"),
+                                    change(2, "BP_SINDI", kUnion, 'D', "2024-03-12T08:00:00"),
+                                    change(1, "BP_SINDI", QStringLiteral("COD_EMPR=12|RMT_SIND=7"), 'D', "2024-03-12T08:00:00"),
+                                    change(4, "GN_OTRAS", QStringLiteral("COD_TABL=1"), 'D', "2024-03-12T08:00:00")};
+        QCOMPARE(numbers(ofCompany(changes, 1)), (QStringList{"2", "4"}));
+        QCOMPARE(numbers(ofCompany(changes, 2)), (QStringList{"3", "4"}));
+    }
+
     void ownership()
     {
         QVERIFY(belongsTo(kUnion, kUnion));

@@ -128,9 +128,10 @@ private:
                QStringLiteral("1, 3, %1, 2, 'S'").arg(segundo));
     }
 
-    // Opens the history window from the form's menu item and runs `drive` on
-    // it; the window is closed afterwards if `drive` left it open.
-    void enHistorial(const std::function<void(QDialog &)> &drive)
+    // Opens the history window from the form's menu item (or its keys) and
+    // runs `drive` on it; the window is closed afterwards if `drive` left it
+    // open.
+    void enHistorial(const std::function<void(QDialog &)> &drive, bool porTeclado = false)
     {
         bool found = false;
         whenShown([] {
@@ -146,7 +147,14 @@ private:
                   &found);
         auto *item = child<QAction>("Historial1");
         QVERIFY(item);
-        item->trigger();
+        QCOMPARE(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
+        if (porTeclado) {
+            m_form->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(m_form->window()));
+            QTest::keyClick(m_form->window(), Qt::Key_H, Qt::ControlModifier);
+        } else {
+            item->trigger();
+        }
         QTRY_VERIFY(found);
     }
 
@@ -254,7 +262,8 @@ private slots:
         });
     }
 
-    // The record as it was at the second edit, and before it existed.
+    // The record as it was at the second edit, and before it existed; the
+    // window opened with its keys.
     void asItWasBetweenEdits()
     {
         const QList<QDateTime> edits = momentos("U");
@@ -288,7 +297,7 @@ private slots:
             QCOMPARE(arbol->topLevelItemCount(), 0);
             QCOMPARE(aviso->text(),
                      QStringLiteral("El registro no existía en esa fecha. Elija una fecha posterior a su creación."));
-        });
+        }, true);
     }
 
     // Deleted on the screen, found by its number among the deleted records,
