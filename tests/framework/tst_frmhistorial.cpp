@@ -4,10 +4,10 @@
 // a typed key is found or told missing; the window closes on Esc and every
 // control it offers has a name.
 
+#include "AccessibilityWalk.h"
 #include "framework/FrmHistorial.h"
 #include "platform/Exceptions.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -154,14 +154,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&h.w));
         auto *cerrar = h.child<QPushButton>("BtnCerrar");
         QVERIFY(cerrar->isDefault());
-        for (QWidget *w : h.w.findChildren<QWidget *>()) {
-            const bool control = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) ||
-                                 qobject_cast<QTreeWidget *>(w) || qobject_cast<QAbstractSpinBox *>(w);
-            // The line edit inside the date-time field is the field's own.
-            if (!control || qobject_cast<QAbstractSpinBox *>(w->parentWidget()))
-                continue;
-            const bool named = !w->accessibleName().isEmpty() || !w->property("text").toString().isEmpty();
-            QVERIFY2(named || !w->isVisible(), qPrintable(w->objectName() + QLatin1Char(' ') + w->metaObject()->className()));
+        // Every page, with a deleted record chosen so that its check boxes show.
+        h.child<QTreeWidget>("TrvBorrados")->setCurrentItem(h.child<QTreeWidget>("TrvBorrados")->topLevelItem(0));
+        auto *paginas = h.child<QTabWidget>("PgcHistorial");
+        for (int i = 0; i < paginas->count(); ++i) {
+            paginas->setCurrentIndex(i);
+            const QStringList problems = AccessibilityWalk::Problems(&h.w);
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
         }
         QTest::keyClick(&h.w, Qt::Key_Escape);
         QVERIFY(!h.w.isVisible());
