@@ -3,6 +3,7 @@
 // of the server's history through its provider, and the restore of a deleted
 // record through the screen's datasets, as the user would insert it.
 
+#include "controls/KeyboardAccess.h"
 #include "framework/FormPictures.h"
 #include "framework/FrmHistorial.h"
 #include "framework/SessionValues.h"
@@ -124,9 +125,12 @@ void anotar(const TDataSet &ds, const QString &claveVieja, Renumeracion &nuevos)
 
 void TfrmFormaMaestro::ConectarHistorial()
 {
-    Historial1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    const QKeySequence teclas(Qt::CTRL | Qt::Key_H);
+    Historial1->setShortcut(teclas);
     Historial1->setShortcutContext(Qt::WindowShortcut);
-    Historial1->setToolTip(QStringLiteral("Historial (Ctrl+H)"));
+    const QString hint = KeyboardAccess::HintWithKeys(QStringLiteral("Historial"), {teclas});
+    Historial1->setToolTip(hint);
+    SpdBttnHistorial->setToolTip(hint);
     Historial1->setIcon(FormPicture(QStringLiteral("historial")));
     // The shortcut works with the menu closed: the form holds the item too.
     addAction(Historial1);

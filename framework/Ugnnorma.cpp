@@ -397,7 +397,7 @@ void TfrmFormaMaestro::BuildToolbar(QWidget *area)
     SBReglas->hide();
     SBReglasInactivo = SpeedButton(area, QStringLiteral("SBReglasInactivo"), QString(), QStringLiteral("reglas"));
     SBReglasInactivo->hide();
-    SpdBttnHistorial = SpeedButton(area, QStringLiteral("SpdBttnHistorial"), QStringLiteral("Historial (Ctrl+H)"),
+    SpdBttnHistorial = SpeedButton(area, QStringLiteral("SpdBttnHistorial"), QStringLiteral("Historial"),
                                    QStringLiteral("historial"));
     for (QWidget *w : std::initializer_list<QWidget *>{SpdBttnCorreo, SpeedButton2, SpeedButton4, spbReporte,
                                                        spbPreview, ZNvgdrFrm, DBQbe1, SpeedButton1, SpdBttnGraph,

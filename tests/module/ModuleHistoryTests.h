@@ -148,6 +148,11 @@ private:
         auto *item = child<QAction>("Historial1");
         QVERIFY(item);
         QCOMPARE(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
+        auto *boton = child<QToolButton>("SpdBttnHistorial");
+        QVERIFY(boton);
+        QCOMPARE(boton->accessibleName(), QStringLiteral("Historial"));
+        QVERIFY2(boton->toolTip().startsWith(QStringLiteral("Historial (")) && boton->toolTip().endsWith(QStringLiteral("+H)")),
+                 qPrintable(boton->toolTip()));
         if (porTeclado) {
             m_form->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(m_form->window()));
