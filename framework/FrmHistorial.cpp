@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -142,8 +143,7 @@ TFrmHistorial::TFrmHistorial(QWidget *parent) : QDialog(parent)
     auto *grupo = new QGroupBox(QStringLiteral("Filas que tenía y se restauran con él"), borrados);
     grupo->setObjectName(QStringLiteral("GrpDetalles"));
     m_areaDetalles = grupo;
-    auto *gl = new QHBoxLayout(grupo);
-    gl->addStretch(1);
+    new QGridLayout(grupo);
     bl->addWidget(grupo);
     auto *restaurar = new QHBoxLayout;
     BtnRestaurar = new QPushButton(QStringLiteral("&Restaurar"), borrados);
@@ -231,6 +231,8 @@ void TFrmHistorial::Cargar(const QString &key)
             item->setData(0, Qt::UserRole, d.key);
         }
         TrvBorrados->setCurrentItem(nullptr);
+        for (int i = 0; i < TrvBorrados->columnCount() - 1; ++i)
+            TrvBorrados->resizeColumnToContents(i);
     }
     BtnRestaurar->setEnabled(false);
     BtnRestaurar->setToolTip(PuedeRestaurar ? QString() : RecordRestore::restoreRefusedHint());
@@ -407,7 +409,8 @@ void TFrmHistorial::LlenarDetalles()
 {
     qDeleteAll(ChkDetalles);
     ChkDetalles.clear();
-    auto *layout = static_cast<QHBoxLayout *>(m_areaDetalles->layout());
+    auto *layout = static_cast<QGridLayout *>(m_areaDetalles->layout());
+    constexpr int kPorFila = 4;
     QHash<QString, QCheckBox *> porTabla;
     for (std::size_t i = 1; i < Tablas.size(); ++i) {
         const THistoryTableInfo &t = Tablas[i];
@@ -421,7 +424,7 @@ void TFrmHistorial::LlenarDetalles()
         chk->setProperty("tabla", t.table.toUpper());
         chk->setChecked(true);
         chk->setEnabled(PuedeRestaurar);
-        layout->insertWidget(layout->count() - 1, chk);
+        layout->addWidget(chk, int(ChkDetalles.size()) / kPorFila, int(ChkDetalles.size()) % kPorFila);
         ChkDetalles << chk;
         porTabla.insert(t.table.toUpper(), chk);
         // Rows of a table hanging from another go only with their owners.
