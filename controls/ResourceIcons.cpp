@@ -61,6 +61,7 @@ constexpr IconEntry kIcons[] = {
     {"FECHA1", {"object-select", "object-select-symbolic"}, Glyph::Check},
     {"zelta", {"applications-office", "applications-office-symbolic"}, Glyph::Sheet},
     {"reglas", {"emblem-system", "emblem-system-symbolic"}, Glyph::Check},
+    {"historial", {"document-open-recent", "document-open-recent-symbolic"}, Glyph::Refresh},
 };
 
 const IconEntry *findEntry(const QString &name)

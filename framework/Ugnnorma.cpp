@@ -158,6 +158,7 @@ TfrmFormaMaestro::TfrmFormaMaestro(QWidget *parent) : QWidget(parent), m_cursorA
     ConectarFiltros();
     EnlazarExportaciones();
     ConectarOperacionesGrupo();
+    ConectarHistorial();
     qApp->installEventFilter(this);
 }
 
@@ -396,10 +397,12 @@ void TfrmFormaMaestro::BuildToolbar(QWidget *area)
     SBReglas->hide();
     SBReglasInactivo = SpeedButton(area, QStringLiteral("SBReglasInactivo"), QString(), QStringLiteral("reglas"));
     SBReglasInactivo->hide();
+    SpdBttnHistorial = SpeedButton(area, QStringLiteral("SpdBttnHistorial"), QStringLiteral("Historial"),
+                                   QStringLiteral("historial"));
     for (QWidget *w : std::initializer_list<QWidget *>{SpdBttnCorreo, SpeedButton2, SpeedButton4, spbReporte,
                                                        spbPreview, ZNvgdrFrm, DBQbe1, SpeedButton1, SpdBttnGraph,
                                                        NotasZelta, SpdBttnReportes, SpBAyuda, SpExportaExcel,
-                                                       spAccessExport, SBReglas, SBReglasInactivo})
+                                                       spAccessExport, SpdBttnHistorial, SBReglas, SBReglasInactivo})
         top->addWidget(w);
     top->addStretch(1);
     rows->addLayout(top);
@@ -458,7 +461,7 @@ void TfrmFormaMaestro::BuildToolbar(QWidget *area)
     for (QWidget *w : std::initializer_list<QWidget *>{SpdBttnCorreo, SpeedButton2, SpeedButton4, spbReporte,
                                                        spbPreview, DBQbe1, SpeedButton1, SpdBttnGraph, NotasZelta,
                                                        SpdBttnReportes, SpBAyuda, SpExportaExcel, spAccessExport,
-                                                       cmbEmpresa, TBtnFiltro, SpFiltroFecha})
+                                                       SpdBttnHistorial, cmbEmpresa, TBtnFiltro, SpFiltroFecha})
         WatchHint(w);
 }
 
@@ -531,6 +534,8 @@ void TfrmFormaMaestro::BuildMenus()
         SubMenu(Edicion1, QStringLiteral("ActualizacionenGrupo1"), QStringLiteral("Actualizacion en Grupo"));
     LogRegistro2 = Item(ActualizacionenGrupo1, QStringLiteral("LogRegistro2"), QStringLiteral("Log Registro"));
     LogGeneral2 = Item(ActualizacionenGrupo1, QStringLiteral("LogGeneral2"), QStringLiteral("Log General"));
+    Edicion1->addSeparator();
+    Historial1 = Item(Edicion1, QStringLiteral("Historial1"), QStringLiteral("&Historial"));
 
     Exportar1 = MMnFrm->addMenu(QStringLiteral("E&xportar"));
     Exportar1->setObjectName(QStringLiteral("Exportar1"));

@@ -21,6 +21,9 @@
 #include "dialogs/GroupUpdateText.h"
 #include "framework/LoginRequest.h"
 #include "framework/ProfileString.h"
+#include "framework/RecordHistory.h"
+#include "framework/RecordHistoryText.h"
+#include "framework/RecordRestoreRules.h"
 #include "platform/MasterFormSizing.h"
 #include "workflow/UWfInterface.h"
 
@@ -87,6 +90,7 @@ public:
     QToolButton *spAccessExport = nullptr;
     QToolButton *SBReglas = nullptr;
     QToolButton *SBReglasInactivo = nullptr;
+    QToolButton *SpdBttnHistorial = nullptr;
     TZsCmbCodigo *cmbEmpresa = nullptr;
     QFrame *PnlFiltQbe = nullptr;
     QToolBar *ToolBar1 = nullptr;
@@ -131,6 +135,7 @@ public:
     QMenu *ActualizacionenGrupo1 = nullptr;
     QAction *LogRegistro2 = nullptr;
     QAction *LogGeneral2 = nullptr;
+    QAction *Historial1 = nullptr;
     QMenu *Exportar1 = nullptr;
     QAction *Texto1 = nullptr;
     QAction *MnuIExportXML = nullptr;
@@ -290,6 +295,21 @@ public:
     // The delete statement for the main dataset's query, as its lines.
     void GenerarSqlBorrado(QStringList &L);
 
+    // --- a record's history (RecordHistory.cpp) -----------------------------------
+    // The screen's table first, then those whose rows its record owns (owners
+    // before their rows); a descendant fills it. Empty: the main dataset's
+    // table alone.
+    std::vector<THistoryTable> TablasHistorial;
+    // Opens the history window on the current record.
+    void Historial1Click(QObject *Sender);
+    // The changes of a table (`key` empty) or of a record and its rows
+    // (`table` empty), through the history provider.
+    QList<RecordHistory::Change> LeerHistorial(const QString &table, const QString &key);
+    // Inserts the deleted record back through the datasets, with the owned
+    // rows of `tables` among `rows`; the caption of the new record.
+    QString RestaurarRegistro(const RecordRestore::DeletedRecord &record, const QList<RecordHistory::Change> &rows,
+                              const QStringList &tables);
+
     // --- reports, graphs, merges and mail (ReportsAndCompanions.cpp) -----------
     void GenerarReportes1Click(QObject *Sender);
     void SpdBttnReportesClick(QObject *Sender);
@@ -399,6 +419,7 @@ private:
     void ConectarOperacionesRegistro();
     void ConectarFiltros();
     void ConectarOperacionesGrupo();
+    void ConectarHistorial();
     void ListarCamposActualizables();
     // EjecutarSQL with the statement (and its parameter's value): the status,
     // and the server's error text in `error`.

@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace {
 
 // --- the lookup lines ------------------------------------------------------------
@@ -247,6 +249,24 @@ TFrmBpSindi::TFrmBpSindi(TDtmBpSindi &dtm, QWidget *parent) : TfrmFormaMaestro(p
     BuildLookupButtons();
     // The screen opens on its record panel: the union's fields and details.
     ScBFrm->show();
+    // The union's history takes in the rows it owns; owners before their rows,
+    // and the rows that name others (associates, directors) after those.
+    for (const auto &[ds, field, label] : {std::tuple{&Dtm.QryBpSindo, "SIN_OBJE", "Objetivos"},
+                                           std::tuple{&Dtm.QryBpSindl, "SIN_LOGO", "Logo"}})
+        if (TField &f = ds->FieldByName(QLatin1String(field)); f.DisplayLabel() == f.FieldName())
+            f.SetDisplayLabel(QString::fromUtf8(label));
+    TablasHistorial = {{QStringLiteral("BP_SINDI"), &Dtm.QryBpSindi, QStringLiteral("Sindicato"), nullptr},
+                       {QStringLiteral("BP_SINDO"), &Dtm.QryBpSindo, QStringLiteral("Objetivos"), nullptr},
+                       {QStringLiteral("BP_SINDL"), &Dtm.QryBpSindl, QStringLiteral("Logo"), nullptr},
+                       {QStringLiteral("BP_SINDC"), &Dtm.QryBpSindc, QStringLiteral("Cargos"), nullptr},
+                       {QStringLiteral("BP_SINDR"), &Dtm.QryBpSindr, QStringLiteral("Regionales"), nullptr},
+                       {QStringLiteral("BP_SINDS"), &Dtm.QryBpSinds, QStringLiteral("Seccionales"), &Dtm.QryBpSindr},
+                       {QStringLiteral("BP_SINDA"), &Dtm.QryBpSinda, QStringLiteral("Asociados"), nullptr},
+                       {QStringLiteral("BP_SINDV"), &Dtm.QryBpSindv, QStringLiteral("Vigencias"), nullptr},
+                       {QStringLiteral("BP_SINDN"), &Dtm.QryBpSindn, QStringLiteral("Directivos Nacionales"),
+                        &Dtm.QryBpSindv},
+                       {QStringLiteral("BP_SINDE"), &Dtm.QryBpSinde, QStringLiteral("Directivos Regionales"),
+                        &Dtm.QryBpSindv}};
 }
 
 TFrmBpSindi::~TFrmBpSindi()
