@@ -45,6 +45,7 @@ class TstPgAppserverProxy : public QObject {
     QString m_url;
     QString m_schema;
     bool m_failed = false;
+    int m_cpusEach = 0;   // processors of each daemon; 0: not bounded
 
     // `port` 0: a free one.
     QStringList daemonArgs(bool createData, int port = 0) const
@@ -218,6 +219,14 @@ private slots:
                     .arg(qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGHOST"), qEnvironmentVariable("PGPORT"),
                          qEnvironmentVariable("PGDATABASE"));
         m_schema = QStringLiteral("zt_proxy_%1").arg(QCoreApplication::applicationPid());
+        // On a machine of enough processors each daemon gets two of its own,
+        // as if on a machine of its own: the work then keeps one daemon's
+        // processors busy, and what a second daemon adds shows.
+        if (std::thread::hardware_concurrency() >= 8) {
+            m_a.setCpus({0, 1});
+            m_b.setCpus({2, 3});
+            m_cpusEach = 2;
+        }
         QString error = m_a.start(daemonArgs(true));
         QVERIFY2(error.isEmpty(), qPrintable(error));
         error = m_b.start(daemonArgs(false));
@@ -249,11 +258,12 @@ private slots:
         qInfo().noquote() << line("one daemon, direct", one);
         qInfo().noquote() << line("one daemon behind nginx", oneProxied);
         qInfo().noquote() << line("two daemons behind nginx", two);
-        qInfo().noquote() << QStringLiteral("two daemons / one daemon behind nginx: %1 x; nginx's cost on one "
-                                            "daemon: %2 x of direct (%3 cores)")
+        qInfo().noquote() << QStringLiteral("two daemons / one daemon behind nginx: %1 x; one daemon behind nginx / "
+                                            "direct: %2 x (%3 processors, each daemon on %4)")
                                  .arg(two.perSecond / oneProxied.perSecond, 0, 'f', 2)
                                  .arg(oneProxied.perSecond / one.perSecond, 0, 'f', 2)
-                                 .arg(std::thread::hardware_concurrency());
+                                 .arg(std::thread::hardware_concurrency())
+                                 .arg(m_cpusEach > 0 ? QString::number(m_cpusEach) : QStringLiteral("all"));
     }
 
     // Daemon A stopped (SIGTERM) halfway: its sessions go on on B without a
