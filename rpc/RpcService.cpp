@@ -312,11 +312,21 @@ struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<
                               entry(RpcProtocol::kClientPortKey), options.trustedProxies);
     }
 
+    // Who a log line names: behind a proxy, the client and the proxy's
+    // connection it came over.
+    std::string logPeer(const grpc::ServerContextBase *context) const
+    {
+        const ClientIdentity client = identityOf(context);
+        if (!client.proxied)
+            return context->peer();
+        return (client.valid ? client.connection : std::string("(unnamed client)")) + " via " + context->peer();
+    }
+
     void logRequest(grpc::ServerContextBase *context, const char *call, const std::string &target, int session,
                     const QElapsedTimer &timer, const char *outcome) const
     {
         log(QStringLiteral("%1 %2 %3 session %4 %5 ms %6")
-                .arg(QString::fromStdString(context->peer()), QLatin1String(call), logText(target))
+                .arg(QString::fromStdString(logPeer(context)), QLatin1String(call), logText(target))
                 .arg(session)
                 .arg(double(timer.nsecsElapsed()) / 1e6, 0, 'f', 1)
                 .arg(QLatin1String(outcome)));

@@ -627,7 +627,13 @@ private slots:
         auto proxy = rawStub(proxied->start(QStringLiteral("127.0.0.1:0")));
         const QString client = QStringLiteral("10.0.0.5:40001");
         std::string token;
+        m_log.clear();
         QVERIFY(activateAs(*proxy, client, token).ok());
+        // The log names the client, and the proxy it came through.
+        const QStringList activated = m_log.lines().filter(QStringLiteral(" Activate "));
+        QCOMPARE(activated.size(), 1);
+        QVERIFY2(activated[0].startsWith(QStringLiteral("ipv4:10.0.0.5:40001 via ipv4:127.0.0.1:")),
+                 qPrintable(activated[0]));
         const struct {
             const char *as;
             bool addressOnly;
