@@ -536,7 +536,9 @@ struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<
         if (!client.valid) {
             logRequest(context, "Activate", target, 0, timer, "refused");
             return failure(context, StatusCode::PERMISSION_DENIED,
-                           QStringLiteral("The proxy did not name the client's connection"));
+                           QStringLiteral("El proxy ante el servidor de aplicaciones no dio la dirección y el puerto "
+                                          "del cliente. Avise al administrador: el proxy debe enviar "
+                                          "Zelta-Client-Address y Zelta-Client-Port en cada llamada."));
         }
         auto session = std::make_shared<RpcSession>();
         session->peer = client.connection;

@@ -57,6 +57,9 @@ inline QString nginxConfig(const QString &dir, const QList<ProxyFront> &fronts)
         c += QStringLiteral("  server {\n    listen 127.0.0.1:%1 ssl http2;\n"
                             "    ssl_certificate %2/server.pem;\n    ssl_certificate_key %2/server.key;\n"
                             "    client_max_body_size 64m;\n"
+                            // A client's session is bound to its connection to nginx:
+                            // the connection lasts as long as the client.
+                            "    keepalive_requests 1000000;\n    keepalive_time 24h;\n"
                             "    grpc_set_header Zelta-Client-Address $remote_addr;\n"
                             "    grpc_set_header Zelta-Client-Port $remote_port;\n"
                             "    error_page 502 503 504 = @unavailable;\n"
