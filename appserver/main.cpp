@@ -11,6 +11,7 @@
 //                   [--max-sessions N] [--max-sessions-per-address N]
 //                   [--max-sessions-per-connection N]
 //                   [--login-block-after N] [--login-block-seconds N]
+//                   [--trusted-proxy ADDRESS[,ADDRESS...]]
 //                   [--check]
 //   zelta-appserver [--database ...] users | company-add | user-add | user-password | user-rights ...
 //                   (the administrator's commands, appserver/AdminCommands.h)
@@ -74,6 +75,7 @@ struct Config {
     int drainSeconds = 30;
     SessionLimits sessionLimits;
     LoginThrottleSettings logins;
+    TrustedProxies trustedProxies;
     ServerLimits limits;
     AdminCommand admin;
 };
@@ -160,6 +162,10 @@ Config parse(const QCoreApplication &app)
     const QCommandLineOption blockSeconds(QStringLiteral("login-block-seconds"),
                                           QStringLiteral("How long a blocked user or address is refused (300)."),
                                           QStringLiteral("seconds"));
+    const QCommandLineOption trustedProxy(QStringLiteral("trusted-proxy"),
+                                          QStringLiteral("Address or network (10.0.0.0/24) of a reverse proxy whose "
+                                                         "calls name the client's connection; may be repeated."),
+                                          QStringLiteral("address"));
     const QCommandLineOption check(QStringLiteral("check"),
                                    QStringLiteral("Print the problems of the configuration (database, schema, "
                                                   "certificate and key) and exit: 0 when there are none."));
@@ -187,7 +193,7 @@ Config parse(const QCoreApplication &app)
                             QStringLiteral("[command [CODE]]"));
     p.addOptions({listen, port, database, passwordFile, pgSchema, cert, key, insecure, createSchema, demo, large,
                   setupOnly, maxRequest, idle, drain, maxSessions, maxPerAddress, maxPerConnection, blockAfter,
-                  blockSeconds});
+                  blockSeconds, trustedProxy});
     p.process(app);
     const AdminCommand admin = ParseAdminCommand(
         p.positionalArguments(), {p.value(adminName), p.value(adminShort), p.value(adminType), p.value(adminRights),
@@ -249,6 +255,11 @@ Config parse(const QCoreApplication &app)
     c.sessionLimits.maxPerConnection = number(maxPerConnection, 1, 1000, c.sessionLimits.maxPerConnection);
     c.logins.blockAfter = number(blockAfter, 1, 100000, c.logins.blockAfter);
     c.logins.blockSeconds = number(blockSeconds, 1, 7 * 24 * 3600, c.logins.blockSeconds);
+    const QString badProxy = c.trustedProxies.add(p.values(trustedProxy));
+    if (!badProxy.isEmpty())
+        throw Exception(QStringLiteral("--trusted-proxy: %1 no es una dirección ni una red (escriba, por ejemplo, "
+                                       "127.0.0.1 o 10.0.0.0/24)")
+                            .arg(badProxy));
     return c;
 }
 
@@ -419,6 +430,7 @@ int run(int argc, char **argv)
     options.drainSeconds = c.drainSeconds;
     options.limits = c.sessionLimits;
     options.logins = c.logins;
+    options.trustedProxies = c.trustedProxies;
     options.log = [](const QString &line) { say(stderr, line); };
     // A session that finds the database gone, or back, has the health
     // service look again at once, so that both tell the same.

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <climits>
 #include <thread>
@@ -128,6 +129,10 @@ struct RemoteAppServer::Impl {
     std::shared_ptr<grpc::Channel> channel;
     std::unique_ptr<zelta::rpc::AppServer::Stub> stub;
     std::string session;
+    // This client's key for a proxy that spreads clients over several
+    // daemons (RpcProtocol::kRouteKey): random, and kept across restores so
+    // that a restored session lands where the proxy sends the client.
+    std::string route;
     // The open Watch of the session: the daemon keeps the session while it
     // is open and ends it (closing its database connection) when it ends.
     std::unique_ptr<grpc::ClientContext> watchContext;
@@ -139,6 +144,22 @@ struct RemoteAppServer::Impl {
     std::chrono::system_clock::time_point deadline(int ms) const
     {
         return std::chrono::system_clock::now() + std::chrono::milliseconds(std::max(ms, 1));
+    }
+
+    Impl()
+    {
+        quint32 words[4];
+        QRandomGenerator::system()->fillRange(words);
+        route = QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex().toStdString();
+    }
+
+    std::unique_ptr<grpc::ClientContext> newContext(int timeoutMs) const
+    {
+        auto context = std::make_unique<grpc::ClientContext>();
+        if (timeoutMs > 0)
+            context->set_deadline(deadline(timeoutMs));
+        context->AddMetadata(RpcProtocol::kRouteKey, route);
+        return context;
     }
 
     [[noreturn]] void connectionError(const grpc::Status &status, bool connecting)
@@ -211,7 +232,7 @@ struct RemoteAppServer::Impl {
         for (int attempt = 1;; ++attempt) {
             drop();
             openChannel();
-            context = std::make_unique<grpc::ClientContext>();
+            context = newContext(0);
             context->set_deadline(giveUp);
             status = stub->Activate(context.get(), request, &reply);
             if (status.ok() || status.error_code() != grpc::StatusCode::UNAVAILABLE || attempt == kTries ||
@@ -229,7 +250,7 @@ struct RemoteAppServer::Impl {
         lost = false;
         zelta::rpc::WatchRequest watchRequest;
         watchRequest.set_session(session);
-        watchContext = std::make_unique<grpc::ClientContext>();
+        watchContext = newContext(0);
         watch = stub->Watch(watchContext.get(), watchRequest);
     }
 
@@ -273,9 +294,8 @@ struct RemoteAppServer::Impl {
         ensureSession();
         for (int attempt = 0;; ++attempt) {
             request.set_session(session);
-            grpc::ClientContext context;
-            context.set_deadline(deadline(options.callTimeoutMs));
-            const grpc::Status status = (stub.get()->*rpc)(&context, request, &reply);
+            const std::unique_ptr<grpc::ClientContext> context = newContext(options.callTimeoutMs);
+            const grpc::Status status = (stub.get()->*rpc)(context.get(), request, &reply);
             if (status.ok())
                 return;
             const StatusCode code = status.error_code();
@@ -289,7 +309,7 @@ struct RemoteAppServer::Impl {
             QString message = QString::fromStdString(status.error_message());
             if (code == StatusCode::RESOURCE_EXHAUSTED)
                 message = QStringLiteral("The request is larger than the application server accepts (%1)").arg(message);
-            RpcProtocol::raise(errorKind(context), message);
+            RpcProtocol::raise(errorKind(*context), message);
         }
     }
 

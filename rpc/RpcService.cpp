@@ -174,8 +174,8 @@ auto runOnServer(SessionWorker &worker, F &&f)
 
 struct RpcSession {
     int id = 0;
-    std::string peer;
-    std::string address;   // the peer without its port
+    std::string peer;      // the client's connection (ClientIdentity), which the token is bound to
+    std::string address;   // the same without its port
     std::unique_ptr<SessionWorker> worker;
     std::atomic<qint64> lastUsed{0};
     std::atomic<bool> loggedIn{false};   // after a ProgramLogin the server accepted
@@ -335,11 +335,36 @@ struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<
             qInfo().noquote() << line;
     }
 
+    // The client a call comes from: its connection, or the one a trusted
+    // proxy names.
+    ClientIdentity identityOf(const grpc::ServerContextBase *context) const
+    {
+        const auto &metadata = context->client_metadata();
+        const auto entry = [&metadata](const char *key) -> std::optional<std::string> {
+            const auto it = metadata.find(key);
+            if (it == metadata.end())
+                return std::nullopt;
+            return std::string(it->second.data(), it->second.size());
+        };
+        return clientIdentity(context->peer(), entry(RpcProtocol::kClientAddressKey),
+                              entry(RpcProtocol::kClientPortKey), options.trustedProxies);
+    }
+
+    // Who a log line names: behind a proxy, the client and the proxy's
+    // connection it came over.
+    std::string logPeer(const grpc::ServerContextBase *context) const
+    {
+        const ClientIdentity client = identityOf(context);
+        if (!client.proxied)
+            return context->peer();
+        return (client.valid ? client.connection : std::string("(unnamed client)")) + " via " + context->peer();
+    }
+
     void logRequest(grpc::ServerContextBase *context, const char *call, const std::string &target, int session,
                     const QElapsedTimer &timer, const char *outcome) const
     {
         log(QStringLiteral("%1 %2 %3 session %4 %5 ms %6")
-                .arg(QString::fromStdString(context->peer()), QLatin1String(call), logText(target))
+                .arg(QString::fromStdString(logPeer(context)), QLatin1String(call), logText(target))
                 .arg(session)
                 .arg(double(timer.nsecsElapsed()) / 1e6, 0, 'f', 1)
                 .arg(QLatin1String(outcome)));
@@ -456,7 +481,7 @@ struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<
             if (it == sessions.end()) {
                 refusal = Status(StatusCode::UNAUTHENTICATED, "No session with the application server: the session "
                                                               "is unknown or has expired");
-            } else if (it->second->peer != context->peer()) {
+            } else if (it->second->peer != identityOf(context).connection) {
                 refusal = Status(StatusCode::PERMISSION_DENIED, "The session belongs to another connection");
             } else {
                 id = it->second->id;
@@ -545,9 +570,17 @@ struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<
             logRequest(context, "Activate", target, 0, timer, "refused");
             return failure(context, StatusCode::NOT_FOUND, refusal);
         }
+        const ClientIdentity client = identityOf(context);
+        if (!client.valid) {
+            logRequest(context, "Activate", target, 0, timer, "refused");
+            return failure(context, StatusCode::PERMISSION_DENIED,
+                           QStringLiteral("El proxy ante el servidor de aplicaciones no dio la dirección y el puerto "
+                                          "del cliente. Avise al administrador: el proxy debe enviar "
+                                          "Zelta-Client-Address y Zelta-Client-Port en cada llamada."));
+        }
         auto session = std::make_shared<RpcSession>();
-        session->peer = context->peer();
-        session->address = peerAddress(session->peer);
+        session->peer = client.connection;
+        session->address = client.address;
         {
             std::lock_guard lock(sessionsMutex);
             const QString limit = sessionRefusal(options.limits, countsFor(session->peer, session->address));
@@ -611,7 +644,7 @@ struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<
                            QStringLiteral("No session with the application server: the session is unknown or has "
                                           "expired"));
         }
-        if (session->peer != context->peer()) {
+        if (session->peer != identityOf(context).connection) {
             logRequest(context, call, target, session->id, timer, "refused");
             return failure(context, StatusCode::PERMISSION_DENIED,
                            QStringLiteral("The session belongs to another connection"));
@@ -700,7 +733,7 @@ struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<
             const QString method = QString::fromStdString(request->method());
             const Variant result =
                 method.compare(QLatin1String("ProgramLogin"), Qt::CaseInsensitive) == 0
-                    ? throttledLogin(session, context->peer(), method, args)
+                    ? throttledLogin(session, session.peer, method, args)
                     : runOnServer(worker, [&](IAppServer &s) { return s.Call(method, args); });
             WireConvert::writeValues(&result, 1, *reply->mutable_result());
             WireConvert::writeValues(args, *reply->mutable_args());

@@ -5,8 +5,9 @@
 // A client first activates the class it wants (program id and/or class id);
 // a service that serves another class refuses. Activation opens a session: a
 // new IAppServer made by the factory, and a random session token bound to the
-// client's connection. Every later call carries the token; a token that the
-// service did not issue, that expired, or that arrives over another
+// client's connection (behind a trusted proxy, the client's connection to the
+// proxy, as the proxy names it). Every later call carries the token; a token
+// that the service did not issue, that expired, or that arrives over another
 // connection is refused. Each session runs on its own thread (its database
 // connection belongs to it) and its calls run one at a time, in order.
 //
@@ -21,6 +22,7 @@
 
 #include "data/AppServer.h"
 #include "rpc/LoginThrottle.h"
+#include "rpc/SessionIdentity.h"
 #include "rpc/SessionLimits.h"
 
 #include <QByteArray>
@@ -39,6 +41,7 @@ struct RpcServiceOptions {
     SessionLimits limits;              // sessions at once; more Activates are refused
     int drainSeconds = 30;             // at stop, how long calls in flight may go on
     LoginThrottleSettings logins;      // failed logins slowed, then refused for a while
+    TrustedProxies trustedProxies;     // peers that name the client's connection (SessionIdentity.h)
     std::function<void(const QString &)> log;  // one line per request; default qInfo
 };
 

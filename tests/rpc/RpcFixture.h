@@ -15,6 +15,8 @@
 
 #include <memory>
 
+#include <sched.h>
+
 namespace RpcFixture {
 
 // A self-signed certificate for localhost and 127.0.0.1 in `dir`
@@ -99,10 +101,21 @@ class Daemon {
 public:
     ~Daemon() { stop(); }
 
+    // The processors the daemon runs on from its next start (empty: any),
+    // for a measure of what one daemon does with a machine of its own.
+    void setCpus(const QList<int> &cpus) { m_cpus = cpus; }
+
     // Starts and waits for the "listening on" line; empty text on success.
     QString start(const QStringList &args)
     {
         m_process = std::make_unique<QProcess>();
+        if (!m_cpus.isEmpty()) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            for (const int cpu : m_cpus)
+                CPU_SET(cpu, &set);
+            m_process->setChildProcessModifier([set] { sched_setaffinity(0, sizeof set, &set); });
+        }
         m_process->setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/zelta-appserver"));
         QStringList all = args;
         if (!all.contains(QStringLiteral("--port")))
@@ -161,6 +174,7 @@ public:
 private:
     std::unique_ptr<QProcess> m_process;
     int m_port = 0;   // 0 until the first start; a restart keeps the port
+    QList<int> m_cpus;
     QTemporaryDir m_logDir;
 };
 

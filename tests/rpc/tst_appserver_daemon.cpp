@@ -135,6 +135,9 @@ private slots:
             << QStringList{QStringLiteral("--database"), QStringLiteral("postgresql://u@127.0.0.1:1/db"),
                            QStringLiteral("--password-file"), QStringLiteral("/dev/zero")}
             << "primera línea pasa de 4096 bytes";
+        QTest::newRow("trusted proxy by name")
+            << QStringList{QStringLiteral("--trusted-proxy"), QStringLiteral("127.0.0.1,proxy.example")}
+            << "--trusted-proxy: proxy.example no es una dirección ni una red";
         QTest::newRow("password file missing")
             << QStringList{QStringLiteral("--password-file"), m_dir.filePath("no-such-file")}
             << "No se puede abrir el archivo de contraseña";

@@ -10,6 +10,7 @@
 #include "platform/Exceptions.h"
 #include "rpc/RemoteAppServer.h"
 #include "rpc/RemoteTransport.h"
+#include "rpc/RpcProtocol.h"
 #include "rpc/RpcService.h"
 #include "rpc/WireConvert.h"
 #include "server/AppServerCore.h"
@@ -70,10 +71,13 @@ class TstRpcRemote : public QObject {
 
     static constexpr int kMaxRequestBytes = 256 * 1024;
 
-    std::unique_ptr<RpcService> newService(const LoginThrottleSettings &logins = {})
+    std::unique_ptr<RpcService> newService(const LoginThrottleSettings &logins = {},
+                                           const QString &trustedProxies = QString())
     {
         RpcServiceOptions o;
         o.logins = logins;
+        if (!o.trustedProxies.add({trustedProxies}).isEmpty())
+            return nullptr;
         o.serverName = kRemoteProgId;
         o.serverGuid = kRemoteClassId;
         o.maxRequestBytes = kMaxRequestBytes;
@@ -134,6 +138,52 @@ class TstRpcRemote : public QObject {
         context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(10));
         const grpc::Status status = stub.Activate(&context, request, &reply);
         return status.ok() ? reply.session() : std::string();
+    }
+
+    // The client a proxy names in front of a call ("address:port"; empty:
+    // none); `only` the address, as a faulty proxy would.
+    static void nameClient(grpc::ClientContext &context, const QString &client, bool addressOnly = false)
+    {
+        if (client.isEmpty())
+            return;
+        const qsizetype colon = client.lastIndexOf(QLatin1Char(':'));
+        context.AddMetadata(RpcProtocol::kClientAddressKey, client.left(colon).toStdString());
+        if (!addressOnly)
+            context.AddMetadata(RpcProtocol::kClientPortKey, client.mid(colon + 1).toStdString());
+    }
+
+    static grpc::Status activateAs(zelta::rpc::AppServer::Stub &stub, const QString &client, std::string &token,
+                                   bool addressOnly = false)
+    {
+        zelta::rpc::ActivateRequest request;
+        request.set_server_name(kRemoteProgId.toStdString());
+        zelta::rpc::ActivateReply reply;
+        grpc::ClientContext context;
+        context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(10));
+        nameClient(context, client, addressOnly);
+        const grpc::Status status = stub.Activate(&context, request, &reply);
+        token = reply.session();
+        return status;
+    }
+
+    // ProgramLogin of `user` with the demo password in the session, as the
+    // client the proxy names: the call's status and the login's result.
+    static grpc::StatusCode loginAs(zelta::rpc::AppServer::Stub &stub, const QString &client,
+                                    const std::string &session, const QString &user, int *result = nullptr,
+                                    bool addressOnly = false)
+    {
+        zelta::rpc::CallRequest request;
+        request.set_session(session);
+        request.set_method("ProgramLogin");
+        WireConvert::writeValues(loginArgs(user, DemoData::demoPassword()), *request.mutable_args());
+        zelta::rpc::CallReply reply;
+        grpc::ClientContext context;
+        context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(10));
+        nameClient(context, client, addressOnly);
+        const grpc::Status status = stub.Call(&context, request, &reply);
+        if (status.ok() && result)
+            *result = WireConvert::readValues(reply.result()).at(0).toInt();
+        return status.error_code();
     }
 
     static grpc::StatusCode callTime(zelta::rpc::AppServer::Stub &stub, const std::string &session)
@@ -563,6 +613,78 @@ private slots:
         auto other = connection(m_plainPort);
         other->Open();
         QCOMPARE(login(other->AppServer(), QStringLiteral("ADMIN"), DemoData::demoPassword()), 0);
+    }
+
+    // Behind a trusted proxy a session belongs to the client's connection the
+    // proxy names: the same token named as another client, another port of
+    // the same client, or not named at all is refused; a peer that is no
+    // trusted proxy names nobody; failed logins count against the named
+    // client's address, not the proxy's.
+    void proxiedSessionsAreBoundToTheClientsConnection()
+    {
+        auto proxied = newService(LoginThrottleSettings{1, 0, 0, 2, 60, 900}, QStringLiteral("127.0.0.1"));
+        QVERIFY(proxied);
+        auto proxy = rawStub(proxied->start(QStringLiteral("127.0.0.1:0")));
+        const QString client = QStringLiteral("10.0.0.5:40001");
+        std::string token;
+        m_log.clear();
+        QVERIFY(activateAs(*proxy, client, token).ok());
+        // The log names the client, and the proxy it came through.
+        const QStringList activated = m_log.lines().filter(QStringLiteral(" Activate "));
+        QCOMPARE(activated.size(), 1);
+        QVERIFY2(activated[0].startsWith(QStringLiteral("ipv4:10.0.0.5:40001 via ipv4:127.0.0.1:")),
+                 qPrintable(activated[0]));
+        const struct {
+            const char *as;
+            bool addressOnly;
+            grpc::StatusCode code;
+        } replays[] = {
+            {"10.0.0.6:40001", false, grpc::StatusCode::PERMISSION_DENIED},   // another client
+            {"10.0.0.5:40002", false, grpc::StatusCode::PERMISSION_DENIED},   // another connection of it
+            {"", false, grpc::StatusCode::PERMISSION_DENIED},                 // the proxy's own connection
+            {"10.0.0.5:40001", true, grpc::StatusCode::PERMISSION_DENIED},    // half a name
+            {"10.0.0.5:40001", false, grpc::StatusCode::OK},                  // the client itself
+        };
+        for (const auto &replay : replays) {
+            int result = -1;
+            QCOMPARE(loginAs(*proxy, QLatin1String(replay.as), token, QStringLiteral("ADMIN"), &result,
+                             replay.addressOnly),
+                     replay.code);
+            if (replay.code == grpc::StatusCode::OK)
+                QCOMPARE(result, 0);
+        }
+        std::string refused;
+        QCOMPARE(activateAs(*proxy, client, refused, true).error_code(), grpc::StatusCode::PERMISSION_DENIED);
+
+        // Two failed logins from 10.0.0.5 block that address only.
+        for (int i = 0; i < 2; ++i) {
+            std::string t;
+            QVERIFY(activateAs(*proxy, QStringLiteral("10.0.0.5:%1").arg(41000 + i), t).ok());
+            int result = -1;
+            QCOMPARE(loginAs(*proxy, QStringLiteral("10.0.0.5:%1").arg(41000 + i), t, QStringLiteral("NADIE"), &result),
+                     grpc::StatusCode::OK);
+            QCOMPARE(result, 1);
+        }
+        const struct {
+            const char *as;
+            int result;
+        } afterwards[] = {{"10.0.0.5:42000", 1}, {"10.0.0.7:42000", 0}};
+        for (const auto &attempt : afterwards) {
+            std::string t;
+            QVERIFY(activateAs(*proxy, QLatin1String(attempt.as), t).ok());
+            int result = -1;
+            QCOMPARE(loginAs(*proxy, QLatin1String(attempt.as), t, QStringLiteral("ADMIN"), &result),
+                     grpc::StatusCode::OK);
+            QCOMPARE(result, attempt.result);
+        }
+
+        // A service that trusts no proxy ignores the names: a second
+        // connection naming the same client is another connection.
+        auto direct = rawStub(m_plainPort);
+        auto forger = rawStub(m_plainPort);
+        QVERIFY(activateAs(*direct, client, token).ok());
+        QCOMPARE(loginAs(*forger, client, token, QStringLiteral("ADMIN")), grpc::StatusCode::PERMISSION_DENIED);
+        QCOMPARE(loginAs(*direct, client, token, QStringLiteral("ADMIN")), grpc::StatusCode::OK);
     }
 
     void cleanupTestCase()
