@@ -1248,6 +1248,9 @@ bool TfrmFormaMaestro::FormKeyPress(QObject *, QKeyEvent *Key)
 {
     if (Key->key() != Qt::Key_Tab && Key->key() != Qt::Key_Backtab)
         return false;
+    // Ctrl+Tab turns the pages of a tab widget: it is not the next control.
+    if (Key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
     QWidget *active = QApplication::focusWidget();
     for (QWidget *w = active; w && w != this; w = w->parentWidget())
         if (qobject_cast<QAbstractItemView *>(w))
