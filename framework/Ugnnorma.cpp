@@ -544,6 +544,8 @@ void TfrmFormaMaestro::BuildMenus()
     new TMenuAccessKeys(this, MMnFrm);
     Ayuda2->setObjectName(QStringLiteral("Ayuda2"));
     Ayuda2->menuAction()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
+    // The help menu has no letter: its shortcut opens it.
+    connect(Ayuda2->menuAction(), &QAction::triggered, this, [this] { MMnFrm->setActiveAction(Ayuda2->menuAction()); });
     Ayuda1 = Item(Ayuda2, QStringLiteral("Ayuda1"), QStringLiteral("Ayuda"));
     Ayuda2->addSeparator();
     Calculadora1 = Item(Ayuda2, QStringLiteral("Calculadora1"), QStringLiteral("Calculadora"));
