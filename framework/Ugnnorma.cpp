@@ -158,6 +158,7 @@ TfrmFormaMaestro::TfrmFormaMaestro(QWidget *parent) : QWidget(parent), m_cursorA
     ConectarFiltros();
     EnlazarExportaciones();
     ConectarOperacionesGrupo();
+    AsignarAtajosMenu();
     qApp->installEventFilter(this);
 }
 

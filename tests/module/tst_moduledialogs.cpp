@@ -112,6 +112,9 @@ private slots:
 
     void dialogsAnswerTheKeyboard_data();
     void dialogsAnswerTheKeyboard();
+    void menusShowTheirKeys_data();
+    void menusShowTheirKeys();
+    void menuKeysWork();
 
 private:
     std::unique_ptr<TempRoot> m_root;
@@ -211,6 +214,60 @@ void TestModuleDialogs::dialogsAnswerTheKeyboard()
     // A message box is an alert for a screen reader, which reads it out as it opens.
     if (dialog.isEmpty())
         QCOMPARE(role, QAccessible::AlertMessage);
+}
+
+void TestModuleDialogs::menusShowTheirKeys_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("button");    // the toolbar's button that does the same, if any
+    QTest::addColumn<QString>("tooltip");
+    QTest::newRow("query by example") << "QBE1" << QKeySequence(Qt::CTRL | Qt::Key_B) << "DBQbe1"
+                                      << "Query By Example (Ctrl+B)";
+    QTest::newRow("copy the record") << "spCopiar" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)
+                                     << "SpeedButton2" << "Copiar Registro (Ctrl+Mayús+C)";
+    QTest::newRow("paste it") << "SpbPegar" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V) << "SpeedButton4"
+                              << "Pegar Registro (Ctrl+Mayús+V)";
+    QTest::newRow("table or form") << "Tabla1" << QKeySequence(Qt::CTRL | Qt::Key_T) << "" << "";
+    QTest::newRow("help") << "Ayuda1" << QKeySequence(Qt::Key_F1) << "" << "";
+}
+
+void TestModuleDialogs::menusShowTheirKeys()
+{
+    QFETCH(QString, item);
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, button);
+    QFETCH(QString, tooltip);
+    auto *action = m_form->findChild<QAction *>(item);
+    QVERIFY(action);
+    // A menu writes an item's shortcut beside it.
+    QCOMPARE(action->shortcut(), keys);
+    QCOMPARE(action->shortcutContext(), Qt::WindowShortcut);
+    if (button.isEmpty())
+        return;
+    auto *b = m_form->findChild<QAbstractButton *>(button);
+    QVERIFY(b);
+    QCOMPARE(b->toolTip(), tooltip);
+    // The screen reader hears the plain hint.
+    QVERIFY2(!b->accessibleName().isEmpty() && !b->accessibleName().contains(QLatin1Char('(')),
+             qPrintable(b->accessibleName()));
+}
+
+// The keys do what the items do: Ctrl+T puts the record panel in front and
+// back, Ctrl+B opens the query by example.
+void TestModuleDialogs::menuKeysWork()
+{
+    QWidget *panel = m_form->findChild<QWidget *>(QStringLiteral("ScBFrm"));
+    QVERIFY(panel);
+    const bool before = panel->isVisible();
+    key(Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(panel->isVisible(), !before);
+    key(Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(panel->isVisible(), before);
+    bool qbe = false;
+    whenModal(QStringLiteral("ZQBE"), [](QWidget &) { key(Qt::Key_Escape); }, &qbe);
+    key(Qt::Key_B, Qt::ControlModifier);
+    QTRY_VERIFY(qbe);
 }
 
 QTEST_MAIN(TestModuleDialogs)
