@@ -16,6 +16,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -85,6 +86,14 @@ QWidgetList tabChain()
 
 // The steps of the chain that go back up, or left on the same line, in the
 // window: a chain in the order of the layout has one, where it comes round.
+// Saves a picture of the widget when ZELTA_SCREENSHOT_DIR names a folder.
+void shot(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("ZELTA_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
 QStringList againstTheLayout(const QWidgetList &chain)
 {
     QStringList back;
@@ -198,6 +207,7 @@ void TestModuleDialogs::dialogsAnswerTheKeyboard()
                 named << b->objectName() + QLatin1Char(':') + b->text();
         defaults = named.join(QLatin1Char(','));
         problems = AccessibilityWalk::Problems(&d);
+        shot(&d, QStringLiteral("dialogo-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
         order = againstTheLayout(tabChain());
         key(Qt::Key_Escape);
         closed = !d.isVisible();
@@ -257,6 +267,13 @@ void TestModuleDialogs::menusShowTheirKeys()
 // back, Ctrl+B opens the query by example.
 void TestModuleDialogs::menuKeysWork()
 {
+    // The "Edición" menu with its keys beside the items.
+    key(Qt::Key_E, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    shot(QApplication::activePopupWidget(), QStringLiteral("menu-edicion"));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+
     QWidget *panel = m_form->findChild<QWidget *>(QStringLiteral("ScBFrm"));
     QVERIFY(panel);
     const bool before = panel->isVisible();
