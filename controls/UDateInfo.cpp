@@ -90,6 +90,13 @@ TZeltaDate::TZeltaDate(QWidget *owner) : QDialog(owner, Qt::Dialog | Qt::Framele
     MnthClndrZelta = new TZeltaMonthCalendar(this);
     MnthClndrZelta->setObjectName(QStringLiteral("MnthClndrZelta"));
     MnthClndrZelta->setGeometry(8, 31, 204, 158);
+    // The calendar's own parts, named for a screen reader.
+    const std::pair<const char *, const char *> partes[] = {{"qt_calendar_calendarview", "Días del mes"},
+                                                            {"qt_calendar_prevmonth", "Mes anterior"},
+                                                            {"qt_calendar_nextmonth", "Mes siguiente"}};
+    for (const auto &[parte, nombre] : partes)
+        if (auto *w = MnthClndrZelta->findChild<QWidget *>(QLatin1String(parte)))
+            w->setAccessibleName(QString::fromUtf8(nombre));
     // A double click (or Enter) on a day presses "&Aceptar".
     connect(MnthClndrZelta, &QCalendarWidget::activated, this, [this](QDate) { BtnAceptar->click(); });
 

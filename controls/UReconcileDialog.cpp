@@ -4,6 +4,7 @@
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -53,6 +54,9 @@ TReconcileErrorForm::TReconcileErrorForm(const ReconcileRequest &request, QWidge
     m_values->setHorizontalHeaderLabels({FieldCaption(), NewValueCaption(), OriginalValueCaption()});
     m_values->verticalHeader()->hide();
     m_values->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Nothing to edit in its cells: Tab goes on to the actions (the arrows
+    // still move from value to value).
+    m_values->setTabKeyNavigation(false);
     m_values->setAccessibleName(ValuesAccessibleName());
     for (std::size_t i = 0; i < request.fields.size(); ++i) {
         const FieldDef &f = request.fields[i];
@@ -84,6 +88,7 @@ TReconcileErrorForm::TReconcileErrorForm(const ReconcileRequest &request, QWidge
         button->setObjectName(QStringLiteral("rb") + ReconcileActionName(value));
         button->setToolTip(ActionHint(value));
         m_actions->addButton(button, int(value));
+        button->installEventFilter(this);
         groupLayout->addWidget(button);
     }
     layout->addWidget(group);
@@ -138,4 +143,17 @@ void TQtReconcileDialog::installUnlessInstalled()
 {
     if (!ReconcileDialog::installed())
         ReconcileDialog::install(std::make_shared<TQtReconcileDialog>());
+}
+
+bool TReconcileErrorForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        QAbstractButton *chosen = m_actions->checkedButton();
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && chosen && watched != chosen) {
+            chosen->setFocus(reason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }

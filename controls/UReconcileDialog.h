@@ -24,6 +24,10 @@ public:
     // Text of a value as the table shows it.
     static QString valueText(const FieldDef &field, const Variant &value);
 
+protected:
+    // Tab into the actions lands on the chosen one, as in any group of options.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QLabel *m_updateType;
     QPlainTextEdit *m_message;

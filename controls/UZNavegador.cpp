@@ -2,6 +2,7 @@
 
 #include "controls/KeyboardAccess.h"
 #include "controls/ResourceIcons.h"
+#include "controls/UZeltaDBgrid.h"
 #include "data/DBClient.h"
 #include "platform/Application.h"
 #include "platform/Prompt.h"
@@ -121,9 +122,18 @@ void TZNavegador::EnableShortcuts(QWidget *scope)
                 QToolButton *button = Button(b);
                 QWidget *focus = QApplication::focusWidget();
                 bool inGrid = false;
-                for (QWidget *w = focus; w && !inGrid; w = w->parentWidget())
+                TZeltaDBgrid *grid = nullptr;
+                for (QWidget *w = focus; w && !inGrid; w = w->parentWidget()) {
                     inGrid = qobject_cast<QAbstractItemView *>(w) != nullptr;
-                const bool usable = button->isVisible() && button->isEnabled() && !(b == nbCancel && inGrid);
+                    grid = qobject_cast<TZeltaDBgrid *>(w);
+                }
+                // A row being edited in a grid of another dataset (a detail's)
+                // is saved by the grid itself.
+                TDataSet *rows = grid ? grid->DataSet() : nullptr;
+                const bool rowOfAnother = rows && rows != m_link.DataSet()
+                                          && (rows->State() == dsEdit || rows->State() == dsInsert);
+                const bool usable = button->isVisible() && button->isEnabled() && !(b == nbCancel && inGrid)
+                                    && !(b == nbPost && rowOfAnother);
                 if (usable) {
                     button->click();
                 } else if (focus) {

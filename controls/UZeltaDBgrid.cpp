@@ -595,6 +595,9 @@ bool TZeltaGridDelegate::eventFilter(QObject *object, QEvent *event)
     QWidget *editor = editorOf(object);
     if (editor && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
+        // The page keys of a tab widget go past the cell to it.
+        if (TZeltaDBgrid::IsPageKey(key->key(), key->modifiers()))
+            return false;
         const QString text = key->text();
         QLineEdit *edit = lineEditOf(editor);
         if (edit && text.size() == 1 && text.at(0).isPrint()) {
@@ -713,6 +716,16 @@ void TZeltaDBgrid::commitEditor()
         m_delegate->setModelData(editor, model(), current);
 }
 
+void TZeltaDBgrid::endEditor()
+{
+    const QModelIndex current = currentIndex();
+    QWidget *editor = current.isValid() ? indexWidget(current) : nullptr;
+    if (!editor)
+        return;
+    m_delegate->setModelData(editor, model(), current);
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void TZeltaDBgrid::SetOptions(TDBGridOptions options)
 {
     m_options = options;
@@ -740,7 +753,9 @@ void TZeltaDBgrid::applyOptions()
     horizontalHeader()->setSectionResizeMode((m_options & dgColumnResize) ? QHeaderView::Interactive
                                                                           : QHeaderView::Fixed);
     setShowGrid(m_options & (dgColLines | dgRowLines));
-    setTabKeyNavigation(m_options & dgTabs);
+    // A grid that takes no edits has no cell to go to with Tab: it leaves
+    // the grid, as from any list.
+    setTabKeyNavigation((m_options & dgTabs) && editable());
     setSelectionBehavior((m_options & dgRowSelect) ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
 }
 
@@ -934,6 +949,11 @@ QModelIndex TZeltaDBgrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModi
 void TZeltaDBgrid::keyPressEvent(QKeyEvent *event)
 {
     int key = event->key();
+    if (IsPageKey(key, event->modifiers())) {
+        // Left to the tab widget the grid is on, which turns its pages.
+        event->ignore();
+        return;
+    }
     if (OnKeyDown) {
         Application().guard([&] { OnKeyDown(this, key, event->modifiers()); }, this);
         if (key == 0) {
@@ -957,7 +977,10 @@ void TZeltaDBgrid::keyPressEvent(QKeyEvent *event)
     TDataSet *ds = DataSet();
     if (ds && ds->Active() && editable() && ds->CanModify()) {
         if (key == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
-            Application().guard([ds] { ds->Insert(); }, this);
+            // The cell being typed in ends first: its text stays with its row.
+            const bool ended = Application().guard([this] { endEditor(); }, this);
+            if (ended)
+                Application().guard([ds] { ds->Insert(); }, this);
             return;
         }
         if (key == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier && !ds->IsEmpty()) {
@@ -974,8 +997,97 @@ void TZeltaDBgrid::keyPressEvent(QKeyEvent *event)
             Application().guard([ds] { ds->Cancel(); }, this);
             return;
         }
+        // The save keys of the screen save the row, with what is being typed.
+        if (IsSaveKey(key, event->modifiers()) && (ds->State() == dsEdit || ds->State() == dsInsert)) {
+            Application().guard(
+                [this, ds] {
+                    endEditor();
+                    if (ds->State() == dsEdit || ds->State() == dsInsert)
+                        ds->Post();
+                },
+                this);
+            return;
+        }
+        // The keys that open a field's list open the cell's: its ellipsis
+        // button, or its pick list.
+        if (KeyboardAccess::IsOpenerKey(key, event->modifiers()) && OpenCellChoices())
+            return;
     }
     QTableView::keyPressEvent(event);
+}
+
+bool TZeltaDBgrid::IsPageKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers relevant = modifiers & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    return relevant == Qt::ControlModifier
+           && (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_PageUp || key == Qt::Key_PageDown);
+}
+
+bool TZeltaDBgrid::AtEdge(bool next) const
+{
+    const QModelIndex current = currentIndex();
+    const int rows = model()->rowCount();
+    if (!current.isValid() || rows == 0)
+        return true;
+    if (current.row() != (next ? rows - 1 : 0))
+        return false;
+    // The last (first) of the shown columns.
+    for (int c = next ? current.column() + 1 : current.column() - 1; c >= 0 && c < model()->columnCount();
+         c += next ? 1 : -1)
+        if (!isColumnHidden(c))
+            return false;
+    return true;
+}
+
+bool TZeltaDBgrid::focusNextPrevChild(bool next)
+{
+    // Tab past the last cell (Shift+Tab before the first) goes on to the
+    // next control instead of coming round again.
+    if (tabKeyNavigation() && state() != EditingState && AtEdge(next))
+        return QWidget::focusNextPrevChild(next);
+    return QTableView::focusNextPrevChild(next);
+}
+
+void TZeltaDBgrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const bool leave = (hint == QAbstractItemDelegate::EditNextItem && AtEdge(true))
+                       || (hint == QAbstractItemDelegate::EditPreviousItem && AtEdge(false));
+    QTableView::closeEditor(editor, leave ? QAbstractItemDelegate::NoHint : hint);
+    if (leave)
+        QWidget::focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
+}
+
+bool TZeltaDBgrid::IsSaveKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers relevant = modifiers & ~Qt::KeypadModifier;
+    if (key == Qt::Key_F10)
+        return relevant == Qt::NoModifier;
+    return (key == Qt::Key_Return || key == Qt::Key_Enter) && relevant == Qt::ControlModifier;
+}
+
+bool TZeltaDBgrid::OpenCellChoices()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || current.column() >= m_columns.Count())
+        return false;
+    const TColumn &column = m_columns[current.column()];
+    if (!(model()->flags(current) & Qt::ItemIsEditable))
+        return false;
+    if (!column.PickList().isEmpty()) {
+        if (!indexWidget(current))
+            edit(current);
+        if (auto *box = qobject_cast<QComboBox *>(indexWidget(current))) {
+            box->setFocus();
+            box->showPopup();
+            return true;
+        }
+        return false;
+    }
+    if (column.ButtonStyle() == cbsEllipsis) {
+        EditButtonClick();
+        return true;
+    }
+    return false;
 }
 
 void TZeltaDBgrid::keyboardSearch(const QString &)
@@ -995,11 +1107,10 @@ QChar TZeltaDBgrid::FiltrarTecla(QChar key)
 
 void TZeltaDBgrid::EditButtonClick()
 {
-    const QModelIndex current = currentIndex();
-    QWidget *editor = current.isValid() ? indexWidget(current) : nullptr;
-    // What was typed goes first, so the button works on it.
-    if (editor)
-        m_delegate->setModelData(editor, model(), current);
+    // What was typed goes first, so the button works on it; the editor ends
+    // there, so that the list or calendar the button opens takes the focus
+    // from the grid and gives it back to the grid.
+    endEditor();
     if (OnEditButtonClick)
         Application().guard([this] { OnEditButtonClick(this); }, this);
     const QModelIndex after = currentIndex();

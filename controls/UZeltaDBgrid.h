@@ -298,6 +298,14 @@ public:
 
     // Runs the ellipsis event (the editor's button).
     void EditButtonClick();
+    // Ctrl+Tab, Ctrl+Mayús+Tab, Ctrl+AvPág and Ctrl+RePág: the keys that turn
+    // the pages of a tab widget, which the grid leaves to it.
+    static bool IsPageKey(int key, Qt::KeyboardModifiers modifiers);
+    // F10 and Ctrl+Intro, the keys that save the row being edited.
+    static bool IsSaveKey(int key, Qt::KeyboardModifiers modifiers);
+    // What F4 or Alt+Down does on the current cell: presses its ellipsis or
+    // opens its pick list. False when the cell has neither (or takes no edits).
+    bool OpenCellChoices();
     // Applies the characters a column accepts: upper case, OnKeyPress.
     // Returns the character to type, or a null QChar to drop it.
     QChar FiltrarTecla(QChar key);
@@ -309,6 +317,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void keyboardSearch(const QString &search) override;
     bool eventFilter(QObject *object, QEvent *event) override;
 
@@ -326,8 +336,12 @@ private:
     void tituloBajoPuntero(int column);
     bool vinculosActivos() const;
     bool editable() const;
+    // The current cell is the last one (`next`) or the first one Tab reaches.
+    bool AtEdge(bool next) const;
     // Writes the text being typed in the editor into its field.
     void commitEditor();
+    // Writes it and closes the editor, the focus back on the grid.
+    void endEditor();
     // Shows the field's value in the open editor again.
     void refreshEditor();
 

@@ -104,6 +104,15 @@ TFrmExcelex::TFrmExcelex(QWidget *owner)
     connect(BtnAceptar, &QPushButton::clicked, this, &QDialog::accept);
     connect(BtnCerrar, &QPushButton::clicked, this, &QDialog::reject);
 
+    // Tab goes as the eye does: the list, the buttons that pass the data, the other list.
+    setTabOrder(LstDisponibles, SpbDerecha);
+    setTabOrder(SpbDerecha, SpbTodosDerecha);
+    setTabOrder(SpbTodosDerecha, SpbIzquierda);
+    setTabOrder(SpbIzquierda, SpbTodosIzquierda);
+    setTabOrder(SpbTodosIzquierda, LstSeleccionados);
+    setTabOrder(LstSeleccionados, BtnAceptar);
+    setTabOrder(BtnAceptar, BtnCerrar);
+
     xlExcelExport1 = new TxlExcelExport(this);
     ZAccessExport1 = new TZAccessExport(this);
 }

@@ -62,7 +62,9 @@ TFrmGnUpdate::TFrmGnUpdate(QWidget *owner) : QDialog(owner, Qt::Dialog | Qt::Win
     Label1->setObjectName(QStringLiteral("Label1"));
     BtnSi = new QPushButton(QStringLiteral("&Si"), this);
     BtnSi->setObjectName(QStringLiteral("BtnSi"));
-    BtnSi->setDefault(false);
+    // Enter outside a cell being edited answers "Si" (which checks the
+    // values); Escape closes the dialog as "No".
+    BtnSi->setDefault(true);
     BtnSi->setAutoDefault(false);
     BtnNo = new QPushButton(QStringLiteral("&No"), this);
     BtnNo->setObjectName(QStringLiteral("BtnNo"));

@@ -159,6 +159,7 @@ TfrmFormaMaestro::TfrmFormaMaestro(QWidget *parent) : QWidget(parent), m_cursorA
     EnlazarExportaciones();
     ConectarOperacionesGrupo();
     ConectarHistorial();
+    AsignarAtajosMenu();
     qApp->installEventFilter(this);
 }
 
@@ -549,6 +550,8 @@ void TfrmFormaMaestro::BuildMenus()
     new TMenuAccessKeys(this, MMnFrm);
     Ayuda2->setObjectName(QStringLiteral("Ayuda2"));
     Ayuda2->menuAction()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
+    // The help menu has no letter: its shortcut opens it.
+    connect(Ayuda2->menuAction(), &QAction::triggered, this, [this] { MMnFrm->setActiveAction(Ayuda2->menuAction()); });
     Ayuda1 = Item(Ayuda2, QStringLiteral("Ayuda1"), QStringLiteral("Ayuda"));
     Ayuda2->addSeparator();
     Calculadora1 = Item(Ayuda2, QStringLiteral("Calculadora1"), QStringLiteral("Calculadora"));
@@ -1252,6 +1255,9 @@ void TfrmFormaMaestro::ObjectMouseLeave(QObject *)
 bool TfrmFormaMaestro::FormKeyPress(QObject *, QKeyEvent *Key)
 {
     if (Key->key() != Qt::Key_Tab && Key->key() != Qt::Key_Backtab)
+        return false;
+    // Ctrl+Tab turns the pages of a tab widget: it is not the next control.
+    if (Key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         return false;
     QWidget *active = QApplication::focusWidget();
     for (QWidget *w = active; w && w != this; w = w->parentWidget())

@@ -420,6 +420,9 @@ private:
     void ConectarFiltros();
     void ConectarOperacionesGrupo();
     void ConectarHistorial();
+    // The keys of the menu items, shown in the menus and in the tooltips of
+    // the toolbar buttons that do the same (MenuShortcuts.cpp).
+    void AsignarAtajosMenu();
     void ListarCamposActualizables();
     // EjecutarSQL with the statement (and its parameter's value): the status,
     // and the server's error text in `error`.

@@ -492,6 +492,13 @@ void TFrmNotas::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     PageControl1->setCurrentIndex(0);
     PnlVistas->setCurrentWidget(PageControl1);
+    // The focus starts on the first field of the note.
+    QWidget *pagina = PageControl1->currentWidget();
+    for (QWidget *w = pagina->nextInFocusChain(); w && w != pagina; w = w->nextInFocusChain())
+        if (pagina->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this)) {
+            w->setFocus(Qt::OtherFocusReason);
+            break;
+        }
     Application().guard([this] {
         QryUsuarios.Close();
         QryUsuarios.Open();

@@ -203,6 +203,11 @@ void TFrmNotas::BuildLayout()
     alerta->addWidget(DBCBMOS_NOTA, 2, 0);
     alerta->addWidget(DBCBCOR_ALER, 2, 2);
     alerta->setColumnStretch(2, 1);
+    // Tab reads the alert's fields line by line.
+    QWidget::setTabOrder(ZsFecha1, DBCBCUM_ALER);
+    QWidget::setTabOrder(DBCBCUM_ALER, DBCPRI_ALER);
+    QWidget::setTabOrder(DBCPRI_ALER, DBCBMOS_NOTA);
+    QWidget::setTabOrder(DBCBMOS_NOTA, DBCBCOR_ALER);
     notas->addWidget(grupoAlerta);
     notas->addStretch(1);
     PageControl1->addTab(TSNotas, QStringLiteral("Notas"));

@@ -235,6 +235,8 @@ void TZQBE::ConstruirGeneral()
 
     BtnAceptar = makeButton(TabGeneral, QStringLiteral("BtnAceptar"), QStringLiteral("Aceptar"),
                             QString::fromUtf8("Aceptar Selección"));
+    // The button Enter stands for (the dialog takes Enter from any field).
+    BtnAceptar->setDefault(true);
     BtnCancelar = makeButton(TabGeneral, QStringLiteral("BtnCancelar"), QStringLiteral("Cancelar"));
     BtnOrdenar = makeButton(TabGeneral, QStringLiteral("BtnOrdenar"), QStringLiteral("Ordenar"),
                             QStringLiteral("Digitar Criterios de Orden"));
@@ -247,6 +249,7 @@ void TZQBE::ConstruirGeneral()
     ListBoxO = new QListWidget(PnlOrdenamiento);
     ListBoxO->setObjectName(QStringLiteral("ListBoxO"));
     ListBoxO->setToolTip(QStringLiteral("Campos sobre los cuales se va a ordenar"));
+    ListBoxO->setAccessibleName(QStringLiteral("Campos Ordenamiento"));
     RadioGroup1 = new QGroupBox(PnlOrdenamiento);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     RadioGroup1->setToolTip(QStringLiteral("Seleccione el(los) campos de ordenamiento"));
@@ -282,6 +285,7 @@ void TZQBE::ConstruirGeneral()
     LstVwConsulta->setIconSize(QSize(16, 16));
     LstVwConsulta->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LstVwConsulta->setContextMenuPolicy(Qt::CustomContextMenu);
+    LstVwConsulta->setAccessibleName(QStringLiteral("Historial Consultas"));
     BtnNuevaConsulta = makeButton(PnlHistorial, QStringLiteral("BtnNuevaConsulta"), QStringLiteral("Nueva"),
                                   QStringLiteral("Nueva Consulta"));
     BtnAnteriorConsulta = makeButton(PnlHistorial, QStringLiteral("BtnAnteriorConsulta"), QStringLiteral("Anterior"),
@@ -302,6 +306,10 @@ void TZQBE::ConstruirGeneral()
     historyButtons->addWidget(BtnBorrarConsulta, 0, 1);
     historyButtons->addWidget(BtnAnteriorConsulta, 1, 0);
     historyButtons->addWidget(BtnSiguienteConsulta, 1, 1);
+    // Tab reads the buttons row by row.
+    setTabOrder(BtnNuevaConsulta, BtnBorrarConsulta);
+    setTabOrder(BtnBorrarConsulta, BtnAnteriorConsulta);
+    setTabOrder(BtnAnteriorConsulta, BtnSiguienteConsulta);
     auto *history = new QVBoxLayout(PnlHistorial);
     history->setContentsMargins(4, 4, 4, 4);
     history->addWidget(LstVwConsulta, 1);

@@ -323,6 +323,8 @@ void TCaptura::Mostrar()
     else
         ZSDBQbe1->Click();
     LlenarCampos();
+    // The list has the focus first: the arrows choose, Enter accepts.
+    DBGrid1->setFocus(Qt::OtherFocusReason);
 }
 
 void TCaptura::LlenarCampos()

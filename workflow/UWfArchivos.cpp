@@ -20,6 +20,7 @@ TFrmWfArchivos::TFrmWfArchivos(QWidget *parent)
     LVFile->setGeometry(8, 8, 359, 157);
     LVFile->setColumnCount(1);
     LVFile->setHeaderLabels({QStringLiteral("Archivos")});
+    LVFile->setAccessibleName(QStringLiteral("Archivos Adjuntos"));
     LVFile->setRootIsDecorated(false);
     LVFile->header()->setStretchLastSection(true);
     const auto boton = [this](const QString &text, const char *name, int x) {

@@ -16,6 +16,9 @@ TFrmWfObserva::TFrmWfObserva(QWidget *parent)
     MmObserva = new QPlainTextEdit(this);
     MmObserva->setObjectName(QStringLiteral("MmObserva"));
     MmObserva->setGeometry(7, 8, 377, 137);
+    MmObserva->setAccessibleName(QStringLiteral("Observaciones"));
+    // Tab goes on to the buttons: a dialog with one text has no other way out by keys.
+    MmObserva->setTabChangesFocus(true);
     BtnAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
     BtnAceptar->setObjectName(QStringLiteral("BtnAceptar"));
     BtnAceptar->setGeometry(222, 160, 75, 25);

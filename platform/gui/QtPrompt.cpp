@@ -70,6 +70,15 @@ TMsgDlgBtn QtPrompt::messageBox(const QString &caption, const QString &text, TMs
                     box.setEscapeButton(qt);
             break;
         }
+    // Enter presses OK, else Yes, else Retry: never a button that gives up
+    // unless nothing else is offered.
+    for (TMsgDlgBtn preferred : {mbOK, mbYes, mbRetry})
+        if (buttons & preferred) {
+            for (const auto &[ours, qt] : kButtons)
+                if (ours == preferred)
+                    box.setDefaultButton(qt);
+            break;
+        }
     const int pressed = box.exec();
     for (const auto &[ours, qt] : kButtons)
         if (pressed == qt)

@@ -1,5 +1,6 @@
 // The reconcile-error dialog, built for real on the offscreen platform.
 
+#include "AccessibilityWalk.h"
 #include "controls/UReconcileDialog.h"
 
 #include <QApplication>
@@ -112,6 +113,53 @@ private slots:
         });
         TReconcileAction chosen = raRefresh;
         QCOMPARE(dialog.Execute(request(), chosen), accepted);
+        QCOMPARE(int(chosen), action);
+    }
+
+    // Without a mouse and with a screen reader: the focus starts on the
+    // reason, Tab goes on to the preselected action, the arrows choose
+    // another, Enter presses "Aceptar" and Escape "Cancelar"; every widget is
+    // named.
+    void answersTheKeyboard_data()
+    {
+        QTest::addColumn<int>("closing");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<int>("action");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << true << int(raCorrect);
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << false << int(raRefresh);
+    }
+    void answersTheKeyboard()
+    {
+        QFETCH(int, closing);
+        QFETCH(bool, accepted);
+        QFETCH(int, action);
+        TQtReconcileDialog dialog;
+        QStringList problems;
+        QString first, focus;
+        QTimer::singleShot(0, [&] {
+            auto *form = qobject_cast<TReconcileErrorForm *>(QApplication::activeModalWidget());
+            QVERIFY(form);
+            QVERIFY(QTest::qWaitForWindowActive(form));
+            problems = AccessibilityWalk::Problems(form);
+            auto *buttons = form->findChild<QDialogButtonBox *>("Buttons");
+            QVERIFY(buttons->button(QDialogButtonBox::Ok)->isDefault());
+            QWidget *w = QApplication::focusWidget();
+            first = w ? w->objectName() : QString();
+            // Tab reaches the actions on the preselected one; the arrows go
+            // from one action to the next, as the radio buttons are laid out.
+            for (int i = 0; i < 6 && !qobject_cast<QRadioButton *>(QApplication::focusWidget()); ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            if (closing == Qt::Key_Return)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(closing));
+        });
+        TReconcileAction chosen = raRefresh;
+        QCOMPARE(dialog.Execute(request(), chosen), accepted);
+        QCOMPARE(problems, QStringList());
+        // The reason comes first, as a screen reader reads it out.
+        QCOMPARE(first, QStringLiteral("ErrorMsg"));
+        QCOMPARE(focus, QStringLiteral("rbRefresh"));
         QCOMPARE(int(chosen), action);
     }
 };
