@@ -314,8 +314,18 @@ int main(int argc, char **argv)
     QList<int> sizes{10000, 100000};
     if (qEnvironmentVariable("ZELTA_BENCH_LARGE") == QLatin1String("1"))
         sizes << 1000000;
-    QList<Engine> engines{Engine::Sqlite};
-    if (!qEnvironmentVariable("PGHOST").isEmpty()) {
+    // ZELTA_BENCH_SIZES=100000 (a comma-separated list) measures those sizes only.
+    if (const QString only = qEnvironmentVariable("ZELTA_BENCH_SIZES"); !only.isEmpty()) {
+        sizes.clear();
+        for (const QString &n : only.split(QLatin1Char(',')))
+            sizes << n.toInt();
+    }
+    // ZELTA_BENCH_ENGINES=pg or sqlite measures one engine only.
+    const QString onlyEngine = qEnvironmentVariable("ZELTA_BENCH_ENGINES");
+    QList<Engine> engines;
+    if (onlyEngine.isEmpty() || onlyEngine.contains(QLatin1String("sqlite")))
+        engines << Engine::Sqlite;
+    if (!qEnvironmentVariable("PGHOST").isEmpty() && (onlyEngine.isEmpty() || onlyEngine.contains(QLatin1String("pg")))) {
         engines << Engine::Postgres;
         g_pgBase = QStringLiteral("postgresql://%1@%2:%3/")
                        .arg(qEnvironmentVariable("PGUSER", QStringLiteral("postgres")), qEnvironmentVariable("PGHOST"),

@@ -12,6 +12,7 @@
 #include "server/Providers.h"
 #include "server/ServerSql.h"
 #include "server/SessionRights.h"
+#include "server/SqliteRead.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -127,10 +128,8 @@ DataPacket AppServerCore::GetRecords(const QString &providerName, const QString 
         return PgClientSql::read(sessionDatabase(), {sql, paramsOf(params)}, tables, keyTable,
                                  m_limits.maxRowsPerPacket, m_limits.statementTimeoutMs, m_limits.maxBytesPerPacket);
     }
-    QSqlQuery q = ServerSql::runClientRead(m_db, sql, paramsOf(params));
-    DataPacket packet = DataPackets::read(q, tables, keyTable, m_limits.maxRowsPerPacket, m_limits.maxBytesPerPacket);
-    q.finish();
-    return packet;
+    return SqliteRead::read(m_db, sql, paramsOf(params), tables, keyTable, m_limits.maxRowsPerPacket,
+                            m_limits.maxBytesPerPacket, SqliteRead::Origin::Client);
 }
 
 DataPacket AppServerCore::readHistory(const ParamList &params)
@@ -147,10 +146,8 @@ DataPacket AppServerCore::readHistory(const ParamList &params)
     if (m_engine == Engine::Postgres)
         return PgClientSql::read(sessionDatabase(), {sql, paramsOf(params)}, tables, tables.first(),
                                  m_limits.maxRowsPerPacket, m_limits.statementTimeoutMs, m_limits.maxBytesPerPacket);
-    QSqlQuery q = ServerSql::run(m_db, sql, paramsOf(params));
-    DataPacket packet = DataPackets::read(q, tables, tables.first(), m_limits.maxRowsPerPacket, m_limits.maxBytesPerPacket);
-    q.finish();
-    return packet;
+    return SqliteRead::read(m_db, sql, paramsOf(params), tables, tables.first(), m_limits.maxRowsPerPacket,
+                            m_limits.maxBytesPerPacket, SqliteRead::Origin::Server);
 }
 
 ReconcileErrors AppServerCore::ApplyUpdates(const QString &providerName, const QString &commandText,

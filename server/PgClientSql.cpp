@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "server/DataPackets.h"
+#include "server/PgValues.h"
 
 #include <QAtomicInt>
 #include <QSqlDriver>
@@ -12,12 +13,7 @@
 namespace PgClientSql {
 namespace {
 
-// Type numbers of PostgreSQL's catalogue (pg_type.oid) that the server reads
-// or binds.
-enum : Oid {
-    kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700,
-    kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184,
-};
+using namespace PgValues;
 
 struct ResultDeleter {
     void operator()(PGresult *r) const { PQclear(r); }
@@ -221,42 +217,6 @@ void settle(PGconn *c)
         PQclear(PQexec(c, "ROLLBACK"));
 }
 
-QMetaType::Type metaOf(Oid type)
-{
-    switch (type) {
-    case kBool: return QMetaType::Bool;
-    case kInt2: return QMetaType::Short;
-    case kInt4: return QMetaType::Int;
-    case kInt8: return QMetaType::LongLong;
-    case kFloat4: case kFloat8: case kNumeric: return QMetaType::Double;
-    case kDate: case kTimestamp: case kTimestampTz: return QMetaType::QDateTime;
-    case kBytea: return QMetaType::QByteArray;
-    default: return QMetaType::QString;
-    }
-}
-
-// One value of the text result, in the Qt type its column's type stands for.
-QVariant valueOf(const PGresult *r, int row, int col, Oid type)
-{
-    const char *text = PQgetvalue(r, row, col);
-    const int length = PQgetlength(r, row, col);
-    switch (type) {
-    case kBool: return QVariant(text[0] == 't');
-    case kInt2: return QVariant::fromValue(qint16(QByteArray::fromRawData(text, length).toShort()));
-    case kInt4: return QVariant(QByteArray::fromRawData(text, length).toInt());
-    case kInt8: return QVariant(QByteArray::fromRawData(text, length).toLongLong());
-    case kFloat4: case kFloat8: case kNumeric: return QVariant(QByteArray::fromRawData(text, length).toDouble());
-    case kBytea: {
-        size_t size = 0;
-        unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &size);
-        QByteArray out(reinterpret_cast<const char *>(bytes), qsizetype(size));
-        PQfreemem(bytes);
-        return QVariant(out);
-    }
-    default: return QVariant(QString::fromUtf8(text, length));
-    }
-}
-
 int timeoutOf(int ms) { return ms > 0 ? ms : 0; }
 
 } // namespace
@@ -308,23 +268,24 @@ DataPacket read(QSqlDatabase &db, const Request &request, const QStringList &tab
     const int rows = PQntuples(r);
     DataPackets::ByteBudget budget(maxBytes);
     packet.rows.reserve(std::size_t(maxRows > 0 ? std::min(rows, maxRows) : rows));
+    std::vector<PgValues::ColumnValues> readers;
+    readers.reserve(plans.size());
+    for (const DataPackets::ColumnPlan &plan : plans)
+        readers.emplace_back(types[std::size_t(plan.source)], plan.column);
     for (int i = 0; i < rows; ++i) {
         DataPackets::requireRoom(packet, maxRows);
         Row row;
         row.reserve(plans.size());
-        for (const DataPackets::ColumnPlan &plan : plans) {
-            budget.add(PQgetisnull(r, i, plan.source) ? 1 : PQgetlength(r, i, plan.source));
-            if (PQgetisnull(r, i, plan.source)) {
+        for (std::size_t f = 0; f < plans.size(); ++f) {
+            const int source = plans[f].source;
+            if (PQgetisnull(r, i, source)) {
+                budget.add(1);
                 row.emplace_back();
                 continue;
             }
-            const Oid type = types[std::size_t(plan.source)];
-            if (!plan.column && (type == kTimestamp || type == kDate)) {
-                row.push_back(DataPackets::dateTimeOfText(
-                    QString::fromLatin1(PQgetvalue(r, i, plan.source), PQgetlength(r, i, plan.source))));
-                continue;
-            }
-            row.push_back(DataPackets::value(valueOf(r, i, plan.source, type), plan));
+            const int length = PQgetlength(r, i, source);
+            budget.add(length);
+            row.push_back(readers[f].next(PQgetvalue(r, i, source), length));
         }
         packet.rows.push_back(std::move(row));
     }
