@@ -85,11 +85,10 @@ DataPacket read(QSqlDatabase &db, const QString &sql, const ServerSql::Params &p
     // compiles nothing from it.
     if (tail && *tail) {
         sqlite3_stmt *next = nullptr;
-        sqlite3_prepare_v2(c, tail, -1, &next, nullptr);
-        if (next) {
-            sqlite3_finalize(next);
+        const int compiled = sqlite3_prepare_v2(c, tail, -1, &next, nullptr);
+        sqlite3_finalize(next);
+        if (compiled != SQLITE_OK || next)
             throw EDatabaseError(QStringLiteral("Solo se permite una sentencia SQL por consulta"));
-        }
     }
     if (origin == Origin::Client && !sqlite3_stmt_readonly(st.get()))
         throw EDatabaseError(QStringLiteral("La consulta modifica datos: aquí solo se leen registros con SELECT; "
