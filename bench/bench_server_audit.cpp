@@ -2,10 +2,10 @@
 // edits of a table of 100,000 rows, on a database whose triggers record them
 // and on one whose triggers are taken away, in one run. SQLite always;
 // PostgreSQL as well when PGHOST is set (databases of their own are created
-// and dropped). Each figure is the median of five runs; the ratio is printed
-// after the table.
+// and dropped). The two sides take turns for nine rounds (ZELTA_BENCH_REPS);
+// each figure is the median of its rounds; the ratios are printed after the
+// table.
 
-#include "bench/MedianReporter.h"
 #include "data/DBClient.h"
 #include "server/AppServerCore.h"
 #include "server/AuditTrail.h"
@@ -19,7 +19,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <map>
 #include <memory>
 
@@ -144,6 +146,23 @@ void BM_ApplyUpdates(benchmark::State &state, const std::string &label)
     }
 }
 
+// Keeps each round's time by the benchmark's name without its round.
+class RoundReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, std::vector<double>> times;
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs) {
+            if (r.error_occurred || r.run_type != Run::RT_Iteration)
+                continue;
+            std::string name = r.run_name.function_name;
+            name = name.substr(0, name.rfind("/round:"));
+            times[name].push_back(r.GetAdjustedRealTime() / 1e3); // milliseconds -> seconds
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -163,23 +182,40 @@ int main(int argc, char **argv)
     for (Engine e : engines)
         for (bool audited : {true, false})
             prepare(e, audited);
-    for (const auto &entry : g_setups) {
-        const std::string l = entry.first;
-        benchmark::RegisterBenchmark(("ApplyUpdates/" + l).c_str(), [l](benchmark::State &s) { BM_ApplyUpdates(s, l); })
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
-    }
+    // The two sides take turns, round after round, so that a machine busy
+    // with other work weighs on both alike; each side's figure is the median
+    // of its rounds, and the paired ratio the median of the rounds' ratios.
+    const int rounds = qEnvironmentVariableIntValue("ZELTA_BENCH_REPS") > 0 ? qEnvironmentVariableIntValue("ZELTA_BENCH_REPS")
+                                                                           : 9;
+    for (int round = 0; round < rounds; ++round)
+        for (const auto &entry : g_setups) {
+            const std::string l = entry.first;
+            benchmark::RegisterBenchmark(("ApplyUpdates/" + l + "/round:" + std::to_string(round)).c_str(),
+                                         [l](benchmark::State &s) { BM_ApplyUpdates(s, l); })
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
+        }
     benchmark::Initialize(&argc, argv);
-    MedianReporter reporter;
+    RoundReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto median = [](std::vector<double> v) {
+        if (v.empty())
+            return -1.0;
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
     for (const char *engine : {"sqlite", "pg"}) {
-        const auto with = reporter.seconds.find(std::string("ApplyUpdates/") + engine + "/con_historia");
-        const auto without = reporter.seconds.find(std::string("ApplyUpdates/") + engine + "/sin_historia");
-        if (with != reporter.seconds.end() && without != reporter.seconds.end() && without->second > 0)
-            std::printf("%s: apply of 1 %% edits at %d rows, with the history / without %.2fx (target: at most 1.3x)\n",
-                        engine, kRows, with->second / without->second);
+        const std::vector<double> &with = reporter.times[std::string("ApplyUpdates/") + engine + "/con_historia"];
+        const std::vector<double> &without = reporter.times[std::string("ApplyUpdates/") + engine + "/sin_historia"];
+        if (with.empty() || with.size() != without.size())
+            continue;
+        std::vector<double> paired;
+        for (std::size_t i = 0; i < with.size(); ++i)
+            paired.push_back(with[i] / without[i]);
+        std::printf("%s: apply of 1 %% edits at %d rows, with the history %.1f ms / without %.1f ms: %.2fx, "
+                    "paired by round %.2fx (target: at most 1.3x)\n",
+                    engine, kRows, median(with) * 1e3, median(without) * 1e3, median(with) / median(without),
+                    median(paired));
     }
 
     g_setups.clear();

@@ -13,6 +13,7 @@
 #include "server/Providers.h"
 #include "server/ServerSql.h"
 #include "server/SessionRights.h"
+#include "server/SqliteRead.h"
 
 #include <QLoggingCategory>
 #include <QSqlError>
@@ -219,10 +220,8 @@ DataPacket AppServerCore::readRecords(const QString &providerName, const QString
         return PgClientSql::read(sessionDatabase(), {sql, paramsOf(params)}, tables, keyTable,
                                  m_limits.maxRowsPerPacket, m_limits.statementTimeoutMs, m_limits.maxBytesPerPacket);
     }
-    QSqlQuery q = ServerSql::runClientRead(m_db, sql, paramsOf(params));
-    DataPacket packet = DataPackets::read(q, tables, keyTable, m_limits.maxRowsPerPacket, m_limits.maxBytesPerPacket);
-    q.finish();
-    return packet;
+    return SqliteRead::read(m_db, sql, paramsOf(params), tables, keyTable, m_limits.maxRowsPerPacket,
+                            m_limits.maxBytesPerPacket, SqliteRead::Origin::Client);
 }
 
 DataPacket AppServerCore::readHistory(const ParamList &params)
@@ -239,10 +238,8 @@ DataPacket AppServerCore::readHistory(const ParamList &params)
     if (m_engine == Engine::Postgres)
         return PgClientSql::read(sessionDatabase(), {sql, paramsOf(params)}, tables, tables.first(),
                                  m_limits.maxRowsPerPacket, m_limits.statementTimeoutMs, m_limits.maxBytesPerPacket);
-    QSqlQuery q = ServerSql::run(m_db, sql, paramsOf(params));
-    DataPacket packet = DataPackets::read(q, tables, tables.first(), m_limits.maxRowsPerPacket, m_limits.maxBytesPerPacket);
-    q.finish();
-    return packet;
+    return SqliteRead::read(m_db, sql, paramsOf(params), tables, tables.first(), m_limits.maxRowsPerPacket,
+                            m_limits.maxBytesPerPacket, SqliteRead::Origin::Server);
 }
 
 ReconcileErrors AppServerCore::ApplyUpdates(const QString &providerName, const QString &commandText,

@@ -99,9 +99,12 @@ QStringList sqliteStatements()
         << QStringLiteral("DELETE FROM temp.%1").arg(session)
         << QStringLiteral("INSERT INTO temp.%1 (USU_SESI, DIR_SESI) VALUES (NULL, NULL)").arg(session);
     // The canonical date-time text: a time of midnight is the date alone.
-    const QString now = QStringLiteral("CASE time('now', 'localtime') WHEN '00:00:00' THEN date('now', 'localtime') "
-                                       "ELSE datetime('now', 'localtime') END");
-    const QString who = QStringLiteral("(SELECT USU_SESI FROM temp.%1), (SELECT DIR_SESI FROM temp.%1)").arg(session);
+    // The local time is looked up once per row (each 'localtime' asks the
+    // C library for the zone), the session's user and address read in the
+    // same step; a session table without its row leaves them null.
+    const QString now = QStringLiteral("CASE WHEN substr(z.h, 12) = '00:00:00' THEN substr(z.h, 1, 10) ELSE z.h END");
+    const QString who = QStringLiteral("FROM (SELECT datetime('now', 'localtime') AS h) AS z LEFT JOIN temp.%1 AS w")
+                            .arg(session);
     for (const Schema::Table *t : auditedTables()) {
         struct Op {
             const char *event, *code, *row;
@@ -114,12 +117,13 @@ QStringList sqliteStatements()
                                  QString::fromLatin1(op.code).toLower();
             out << QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 AFTER %2 ON main.%3 BEGIN "
                                   "INSERT INTO %4 (TAB_HIST, CLA_HIST, OPE_HIST, ANT_HIST, NUE_HIST, USU_HIST, "
-                                  "IPS_HIST, FEC_HIST, COD_EMPR) VALUES ('%3', %5, '%6', %7, %8, %9, %10, %11.COD_EMPR); "
+                                  "IPS_HIST, FEC_HIST, COD_EMPR) SELECT '%3', %5, '%6', %7, %8, w.USU_SESI, w.DIR_SESI, "
+                                  "%9, %10.COD_EMPR %11; "
                                   "END")
                        .arg(name, QLatin1String(op.event), t->name, table(), sqliteKey(*t, row),
                             QLatin1String(op.code), op.before ? sqliteRow(*t, QStringLiteral("OLD")) : QStringLiteral("NULL"),
-                            op.after ? sqliteRow(*t, QStringLiteral("NEW")) : QStringLiteral("NULL"), who)
-                       .arg(now, row);
+                            op.after ? sqliteRow(*t, QStringLiteral("NEW")) : QStringLiteral("NULL"), now)
+                       .arg(row, who);
         }
     }
     return out;
@@ -128,8 +132,8 @@ QStringList sqliteStatements()
 QStringList postgresStatements(const QString &s)
 {
     QStringList out;
-    // One function per table, its key written out: the rows come out of
-    // to_jsonb with the column names in lower case.
+    // One function per table, its key written out: the rows come out with
+    // the column names in lower case.
     out << QStringLiteral("DROP FUNCTION IF EXISTS %1.zelta_historia() CASCADE").arg(s);
     for (const Schema::Table *t : auditedTables()) {
         auto key = [&](const char *row) {
@@ -140,25 +144,34 @@ QStringList postgresStatements(const QString &s)
             return parts.join(QStringLiteral(" || "));
         };
         const QString function = QStringLiteral("%1.zelta_historia_%2()").arg(s, t->name.toLower());
+        // One statement per change: the session's user and address joined
+        // in by the backend's key (a row of none leaves them null), the rows
+        // as JSON text built straight from the record (row_to_json, without
+        // the binary form to_jsonb would build first).
+        auto insert = [&](const char *op, const char *key, const char *before, const char *after, const char *row) {
+            return QStringLiteral(
+                       "    INSERT INTO %1.%2 (TAB_HIST, CLA_HIST, OPE_HIST, ANT_HIST, NUE_HIST, USU_HIST, IPS_HIST, "
+                       "FEC_HIST, COD_EMPR)\n"
+                       "      SELECT '%3', %4, '%5', %6, %7, z.COD_USUA, z.DIR_SESI, LOCALTIMESTAMP(0), %8.COD_EMPR\n"
+                       "      FROM (SELECT 1) AS uno LEFT JOIN %1.GN_SESIO z ON z.PID_SESI = pg_catalog.pg_backend_pid();\n")
+                .arg(s, table(), t->name, QLatin1String(key), QLatin1String(op), QLatin1String(before),
+                     QLatin1String(after), QLatin1String(row));
+        };
+        const QByteArray newKey = key("NEW").toUtf8(), oldKey = key("OLD").toUtf8();
         out << QStringLiteral(
                    "CREATE OR REPLACE FUNCTION %1 RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
                    "SET search_path = %2, pg_temp AS $f$\n"
-                   "DECLARE usu varchar; dir varchar;\n"
                    "BEGIN\n"
-                   "  SELECT COD_USUA, DIR_SESI INTO usu, dir FROM %2.GN_SESIO WHERE PID_SESI = pg_catalog.pg_backend_pid();\n"
-                   "  IF TG_OP = 'INSERT' THEN\n"
-                   "    INSERT INTO %2.%3 (TAB_HIST, CLA_HIST, OPE_HIST, NUE_HIST, USU_HIST, IPS_HIST, FEC_HIST, COD_EMPR)\n"
-                   "      VALUES ('%4', %5, 'I', to_jsonb(NEW)::text, usu, dir, LOCALTIMESTAMP(0), NEW.COD_EMPR);\n"
-                   "  ELSIF TG_OP = 'UPDATE' THEN\n"
-                   "    INSERT INTO %2.%3 (TAB_HIST, CLA_HIST, OPE_HIST, ANT_HIST, NUE_HIST, USU_HIST, IPS_HIST, FEC_HIST, COD_EMPR)\n"
-                   "      VALUES ('%4', %5, 'U', to_jsonb(OLD)::text, to_jsonb(NEW)::text, usu, dir, LOCALTIMESTAMP(0), NEW.COD_EMPR);\n"
-                   "  ELSE\n"
-                   "    INSERT INTO %2.%3 (TAB_HIST, CLA_HIST, OPE_HIST, ANT_HIST, USU_HIST, IPS_HIST, FEC_HIST, COD_EMPR)\n"
-                   "      VALUES ('%4', %6, 'D', to_jsonb(OLD)::text, usu, dir, LOCALTIMESTAMP(0), OLD.COD_EMPR);\n"
+                   "  IF TG_OP = 'UPDATE' THEN\n%3"
+                   "  ELSIF TG_OP = 'INSERT' THEN\n%4"
+                   "  ELSE\n%5"
                    "  END IF;\n"
                    "  RETURN NULL;\n"
                    "END $f$")
-                   .arg(function, s, table(), t->name, key("NEW"), key("OLD"))
+                   .arg(function, s,
+                        insert("U", newKey.constData(), "row_to_json(OLD)::text", "row_to_json(NEW)::text", "NEW"),
+                        insert("I", newKey.constData(), "NULL", "row_to_json(NEW)::text", "NEW"),
+                        insert("D", oldKey.constData(), "row_to_json(OLD)::text", "NULL", "OLD"))
             << QStringLiteral("REVOKE ALL ON FUNCTION %1 FROM PUBLIC").arg(function)
             << QStringLiteral("DROP TRIGGER IF EXISTS zelta_historia ON %1.%2").arg(s, t->name)
             << QStringLiteral("CREATE TRIGGER zelta_historia AFTER INSERT OR UPDATE OR DELETE ON %1.%2 "

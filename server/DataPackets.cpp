@@ -11,11 +11,15 @@ namespace {
 
 constexpr qint64 kMsPerDay = 86400000;
 
-int digits(const QChar *p, int n, bool &ok)
+char16_t code(QChar c) { return c.unicode(); }
+char16_t code(char c) { return char16_t(uchar(c)); }
+
+template <typename Char>
+int digits(const Char *p, int n, bool &ok)
 {
     int v = 0;
     for (int i = 0; i < n; ++i) {
-        const char16_t c = p[i].unicode();
+        const char16_t c = code(p[i]);
         if (c < u'0' || c > u'9') {
             ok = false;
             return 0;
@@ -25,38 +29,59 @@ int digits(const QChar *p, int n, bool &ok)
     return v;
 }
 
+// The canonical forms and PostgreSQL's with a fraction of a second, read
+// straight into a stamp; false for any other text.
+template <typename Char>
+bool canonicalStamp(const Char *p, int n, qint64 &stamp)
+{
+    bool ok = true;
+    const bool fraction = n > 20 && n <= 26 && p[19] == Char('.');
+    if (!((n == 10 || n == 19 || fraction) && p[4] == Char('-') && p[7] == Char('-')))
+        return false;
+    const int y = digits(p, 4, ok), mo = digits(p + 5, 2, ok), d = digits(p + 8, 2, ok);
+    int h = 0, mi = 0, s = 0, ms = 0;
+    if (n >= 19) {
+        ok = ok && (p[10] == Char(' ') || p[10] == Char('T')) && p[13] == Char(':') && p[16] == Char(':');
+        h = digits(p + 11, 2, ok);
+        mi = digits(p + 14, 2, ok);
+        s = digits(p + 17, 2, ok);
+    }
+    if (fraction) {
+        // Milliseconds of up to six digits of fraction (PostgreSQL's microseconds).
+        const int shown = std::min(n - 20, 3);
+        ms = digits(p + 20, shown, ok);
+        for (int i = shown; i < 3; ++i)
+            ms *= 10;
+        digits(p + 20, n - 20, ok);
+    }
+    if (!ok || !QDate::isValid(y, mo, d) || h >= 24 || mi >= 60 || s >= 60)
+        return false;
+    stamp = QDate(y, mo, d).toJulianDay() * kMsPerDay + ((h * 60 + mi) * 60 + s) * 1000 + ms;
+    return true;
+}
+
+Variant parsedDateTime(const QString &text)
+{
+    const QDateTime dt = SqlDialect::parseDateTime(text);
+    return dt.isValid() ? Variant(dt) : Variant(text);
+}
 
 } // namespace
 
 Variant dateTimeOfText(const QString &text)
 {
-    const QChar *p = text.constData();
-    const int n = int(text.size());
-    bool ok = true;
-    const bool fraction = n > 20 && n <= 26 && p[19] == u'.';
-    if ((n == 10 || n == 19 || fraction) && p[4] == u'-' && p[7] == u'-') {
-        const int y = digits(p, 4, ok), mo = digits(p + 5, 2, ok), d = digits(p + 8, 2, ok);
-        int h = 0, mi = 0, s = 0, ms = 0;
-        if (n >= 19) {
-            ok = ok && (p[10] == u' ' || p[10] == u'T') && p[13] == u':' && p[16] == u':';
-            h = digits(p + 11, 2, ok);
-            mi = digits(p + 14, 2, ok);
-            s = digits(p + 17, 2, ok);
-        }
-        if (fraction) {
-            // Milliseconds of up to six digits of fraction (PostgreSQL's microseconds).
-            const int shown = std::min(n - 20, 3);
-            ms = digits(p + 20, shown, ok);
-            for (int i = shown; i < 3; ++i)
-                ms *= 10;
-            digits(p + 20, n - 20, ok);
-        }
-        if (ok && QDate::isValid(y, mo, d) && h < 24 && mi < 60 && s < 60)
-            return Variant::fromDateTimeStamp(QDate(y, mo, d).toJulianDay() * kMsPerDay +
-                                              ((h * 60 + mi) * 60 + s) * 1000 + ms);
-    }
-    const QDateTime dt = SqlDialect::parseDateTime(text);
-    return dt.isValid() ? Variant(dt) : Variant(text);
+    qint64 stamp = 0;
+    if (canonicalStamp(text.constData(), int(text.size()), stamp))
+        return Variant::fromDateTimeStamp(stamp);
+    return parsedDateTime(text);
+}
+
+Variant dateTimeOfText(const char *utf8, int length)
+{
+    qint64 stamp = 0;
+    if (canonicalStamp(utf8, length, stamp))
+        return Variant::fromDateTimeStamp(stamp);
+    return parsedDateTime(QString::fromUtf8(utf8, length));
 }
 
 namespace {

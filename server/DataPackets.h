@@ -61,6 +61,8 @@ void typeComputedColumns(DataPacket &packet, const std::vector<ColumnPlan> &plan
 // other texts through SqlDialect::parseDateTime, and the text itself when
 // that fails.
 Variant dateTimeOfText(const QString &text);
+// The same for a text of `length` bytes of UTF-8.
+Variant dateTimeOfText(const char *utf8, int length);
 
 // A value of a client row as the database takes it for the column.
 QVariant toDb(const Variant &value, const Schema::Column &column, Engine engine);

@@ -2,6 +2,8 @@
 
 #include "platform/Exceptions.h"
 #include "server/DataPackets.h"
+#include "server/PgStatementCache.h"
+#include "server/PgValues.h"
 
 #include <QAtomicInt>
 #include <QSqlDriver>
@@ -12,12 +14,7 @@
 namespace PgClientSql {
 namespace {
 
-// Type numbers of PostgreSQL's catalogue (pg_type.oid) that the server reads
-// or binds.
-enum : Oid {
-    kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700,
-    kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184,
-};
+using namespace PgValues;
 
 struct ResultDeleter {
     void operator()(PGresult *r) const { PQclear(r); }
@@ -221,42 +218,6 @@ void settle(PGconn *c)
         PQclear(PQexec(c, "ROLLBACK"));
 }
 
-QMetaType::Type metaOf(Oid type)
-{
-    switch (type) {
-    case kBool: return QMetaType::Bool;
-    case kInt2: return QMetaType::Short;
-    case kInt4: return QMetaType::Int;
-    case kInt8: return QMetaType::LongLong;
-    case kFloat4: case kFloat8: case kNumeric: return QMetaType::Double;
-    case kDate: case kTimestamp: case kTimestampTz: return QMetaType::QDateTime;
-    case kBytea: return QMetaType::QByteArray;
-    default: return QMetaType::QString;
-    }
-}
-
-// One value of the text result, in the Qt type its column's type stands for.
-QVariant valueOf(const PGresult *r, int row, int col, Oid type)
-{
-    const char *text = PQgetvalue(r, row, col);
-    const int length = PQgetlength(r, row, col);
-    switch (type) {
-    case kBool: return QVariant(text[0] == 't');
-    case kInt2: return QVariant::fromValue(qint16(QByteArray::fromRawData(text, length).toShort()));
-    case kInt4: return QVariant(QByteArray::fromRawData(text, length).toInt());
-    case kInt8: return QVariant(QByteArray::fromRawData(text, length).toLongLong());
-    case kFloat4: case kFloat8: case kNumeric: return QVariant(QByteArray::fromRawData(text, length).toDouble());
-    case kBytea: {
-        size_t size = 0;
-        unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &size);
-        QByteArray out(reinterpret_cast<const char *>(bytes), qsizetype(size));
-        PQfreemem(bytes);
-        return QVariant(out);
-    }
-    default: return QVariant(QString::fromUtf8(text, length));
-    }
-}
-
 int timeoutOf(int ms) { return ms > 0 ? ms : 0; }
 
 } // namespace
@@ -267,29 +228,57 @@ DataPacket read(QSqlDatabase &db, const Request &request, const QStringList &tab
                 int maxRows, int statementTimeoutMs, qint64 maxBytes)
 {
     PGconn *c = requireConnection(db);
+    // The statement is prepared at its first read and kept for the
+    // session's next ones.
+    PgStatementCache &cache = PgStatementCache::of(db);
+    cache.follow(c);
     std::vector<Result> results;
-    for (const bool textWhereUntyped : {false, true}) {
+    std::size_t at = 2, end = 0; // the query's result; one past the transaction's end
+    // Again with untyped values typed as text when the database could not
+    // tell their type, and prepared anew when the kept statement no longer
+    // fits its tables.
+    bool textWhereUntyped = false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
         const Bound query = bind(request, textWhereUntyped);
+        const QByteArray key = PgStatementCache::keyOf(query.sql, query.types.data(), int(query.types.size()));
+        const PgStatementCache::Use statement = cache.use(key);
+        const QList<QByteArray> dropped = cache.takeDropped();
         try {
             Pipeline p(c);
             p.send(plain("BEGIN READ ONLY"));
             p.send(plain("SELECT set_config('statement_timeout', $1, true)",
                          {QByteArray::number(timeoutOf(statementTimeoutMs))}));
-            p.send(query);
+            if (statement.prepare)
+                p.prepare(statement.name, query);
+            p.sendPrepared(statement.name, query);
             p.send(plain("ROLLBACK"));
+            for (const QByteArray &name : dropped)
+                p.send(plain(("DEALLOCATE " + name).constData()));
             results = p.run();
         } catch (...) {
+            cache.forget(key);
             settle(c);
             throw;
         }
         settle(c);
-        if (!untypedParameter(results[2].get()))
+        at = statement.prepare ? 3 : 2;
+        end = at + 2;
+        cache.settle(key, statement, results[2].get(), results[at].get());
+        // A deallocation left out by a failure before it is sent next time.
+        for (std::size_t i = end; i < results.size(); ++i)
+            if (PQresultStatus(results[i].get()) == PGRES_PIPELINE_ABORTED)
+                cache.dropLater(dropped[qsizetype(i - end)]);
+        const bool prepareFailed = statement.prepare && failed(results[2].get());
+        const PGresult *outcome = results[prepareFailed ? 2 : at].get();
+        if (untypedParameter(outcome) && !textWhereUntyped)
+            textWhereUntyped = true;
+        else if (!(statement.prepare == false && PgStatementCache::outdated(outcome)))
             break;
     }
-    const PGresult *r = results[2].get();
-    for (const Result &each : results)
-        if (failed(each.get()) && PQresultStatus(each.get()) != PGRES_PIPELINE_ABORTED)
-            throw EDatabaseError(QStringLiteral("%1\n%2").arg(errorOf(each.get()), request.sql.trimmed()));
+    const PGresult *r = results[at].get();
+    for (std::size_t i = 0; i < end; ++i)
+        if (failed(results[i].get()) && PQresultStatus(results[i].get()) != PGRES_PIPELINE_ABORTED)
+            throw EDatabaseError(QStringLiteral("%1\n%2").arg(errorOf(results[i].get()), request.sql.trimmed()));
     if (PQresultStatus(r) != PGRES_TUPLES_OK)
         throw EDatabaseError(QStringLiteral("La consulta no devuelve registros: aquí solo se leen registros con "
                                             "SELECT\n%1").arg(request.sql.trimmed()));
@@ -308,23 +297,24 @@ DataPacket read(QSqlDatabase &db, const Request &request, const QStringList &tab
     const int rows = PQntuples(r);
     DataPackets::ByteBudget budget(maxBytes);
     packet.rows.reserve(std::size_t(maxRows > 0 ? std::min(rows, maxRows) : rows));
+    std::vector<PgValues::ColumnValues> readers;
+    readers.reserve(plans.size());
+    for (const DataPackets::ColumnPlan &plan : plans)
+        readers.emplace_back(types[std::size_t(plan.source)], plan.column);
     for (int i = 0; i < rows; ++i) {
         DataPackets::requireRoom(packet, maxRows);
         Row row;
         row.reserve(plans.size());
-        for (const DataPackets::ColumnPlan &plan : plans) {
-            budget.add(PQgetisnull(r, i, plan.source) ? 1 : PQgetlength(r, i, plan.source));
-            if (PQgetisnull(r, i, plan.source)) {
+        for (std::size_t f = 0; f < plans.size(); ++f) {
+            const int source = plans[f].source;
+            if (PQgetisnull(r, i, source)) {
+                budget.add(1);
                 row.emplace_back();
                 continue;
             }
-            const Oid type = types[std::size_t(plan.source)];
-            if (!plan.column && (type == kTimestamp || type == kDate)) {
-                row.push_back(DataPackets::dateTimeOfText(
-                    QString::fromLatin1(PQgetvalue(r, i, plan.source), PQgetlength(r, i, plan.source))));
-                continue;
-            }
-            row.push_back(DataPackets::value(valueOf(r, i, plan.source, type), plan));
+            const int length = PQgetlength(r, i, source);
+            budget.add(length);
+            row.push_back(readers[f].next(PQgetvalue(r, i, source), length));
         }
         packet.rows.push_back(std::move(row));
     }
@@ -416,21 +406,27 @@ QString driverWording(const PGresult *r)
 
 } // namespace
 
-RowPipeline::RowPipeline(QSqlDatabase &db) : m_connection(requireConnection(db)) {}
+RowPipeline::RowPipeline(QSqlDatabase &db) : m_connection(requireConnection(db)), m_cache(&PgStatementCache::of(db))
+{
+    m_cache->follow(static_cast<PGconn *>(m_connection));
+}
 
 QString RowPipeline::row(const std::vector<RowStatement> &statements, const QString &notFound)
 {
-    static QAtomicInt counter;
     PGconn *c = static_cast<PGconn *>(m_connection);
     std::vector<Bound> bound;
+    std::vector<QByteArray> keys;
     bound.reserve(statements.size());
-    for (const RowStatement &st : statements)
+    for (const RowStatement &st : statements) {
         bound.push_back(bindRow(st));
+        keys.push_back(PgStatementCache::keyOf(bound.back().sql, bound.back().types.data(), int(bound.back().types.size())));
+    }
     std::vector<Result> results;
     int housekeeping = 0;
     // Where each statement's result is, and that of its preparation (-1:
     // prepared before).
     std::vector<int> prepareAt(statements.size(), -1), resultAt(statements.size(), -1);
+    std::vector<PgStatementCache::Use> uses;
     {
         Pipeline p(c, true);
         int at = 0;
@@ -446,17 +442,28 @@ QString RowPipeline::row(const std::vector<RowStatement> &statements, const QStr
         ++housekeeping;
         at = housekeeping;
         for (std::size_t i = 0; i < statements.size(); ++i) {
-            QByteArray &name = m_prepared[statements[i].sql];
-            if (name.isEmpty()) {
-                name = QByteArrayLiteral("zelta_apply_") + QByteArray::number(counter.fetchAndAddRelaxed(1) + 1);
-                p.prepare(name, bound[i]);
+            uses.push_back(m_cache->use(keys[i]));
+            if (uses.back().prepare) {
+                p.prepare(uses.back().name, bound[i]);
                 prepareAt[i] = at++;
             }
-            p.sendPrepared(name, bound[i]);
+            p.sendPrepared(uses.back().name, bound[i]);
             resultAt[i] = at++;
         }
-        results = p.run();
+        try {
+            results = p.run();
+        } catch (...) {
+            for (std::size_t i = 0; i < statements.size(); ++i)
+                if (prepareAt[i] >= 0)
+                    m_cache->forget(keys[i]);
+            throw;
+        }
     }
+    // A statement left out by the failure of one before it was not
+    // prepared: the cache forgets it.
+    for (std::size_t i = 0; i < statements.size(); ++i)
+        m_cache->settle(keys[i], uses[i], prepareAt[i] >= 0 ? results[std::size_t(prepareAt[i])].get() : nullptr,
+                        results[std::size_t(resultAt[i])].get());
     for (int i = 0; i < housekeeping; ++i)
         if (failed(results[std::size_t(i)].get()))
             throw EDatabaseError(errorOf(results[std::size_t(i)].get()));
@@ -464,7 +471,6 @@ QString RowPipeline::row(const std::vector<RowStatement> &statements, const QStr
     for (std::size_t i = 0; i < statements.size() && message.isEmpty(); ++i) {
         if (prepareAt[i] >= 0 && failed(results[std::size_t(prepareAt[i])].get())) {
             message = statements[i].errorPrefix + driverWording(results[std::size_t(prepareAt[i])].get());
-            m_prepared.remove(statements[i].sql);
             break;
         }
         const PGresult *r = results[std::size_t(resultAt[i])].get();
@@ -473,12 +479,6 @@ QString RowPipeline::row(const std::vector<RowStatement> &statements, const QStr
         else if (statements[i].mustFindOne && std::strcmp(PQcmdTuples(const_cast<PGresult *>(r)), "1") != 0)
             message = notFound;
     }
-    // A statement left out by the failure of one before it may not have
-    // been prepared.
-    if (!message.isEmpty())
-        for (std::size_t i = 0; i < statements.size(); ++i)
-            if (prepareAt[i] >= 0 && failed(results[std::size_t(prepareAt[i])].get()))
-                m_prepared.remove(statements[i].sql);
     m_undoPending = !message.isEmpty();
     m_releasePending = message.isEmpty();
     return message;
@@ -501,9 +501,10 @@ void RowPipeline::finish()
     QByteArray statements;
     if (m_undoPending)
         statements += "ROLLBACK TO SAVEPOINT zelta_row;";
-    for (const QByteArray &name : std::as_const(m_prepared))
+    // The statements stay prepared for the session's next applies; those the
+    // cache let go are freed.
+    for (const QByteArray &name : m_cache->takeDropped())
         statements += "DEALLOCATE " + name + ';';
-    m_prepared.clear();
     if (!statements.isEmpty()) {
         // The server's own text, several commands in one simple query.
         Result r(PQexec(c, statements.constData()));

@@ -22,6 +22,7 @@
 #include <vector>
 
 struct pg_conn; // libpq's PGconn
+class PgStatementCache;
 
 namespace PgClientSql {
 
@@ -66,7 +67,7 @@ struct RowStatement {
 // savepoint of its own and in one round trip: the previous row's savepoint
 // is released or rolled back, the row's savepoint taken and its statements
 // sent together (pipeline mode). Each statement text is prepared once per
-// apply and its prepared statement freed by `finish`. A failing statement ends the row's
+// session and kept for its next applies (PgStatementCache.h). A failing statement ends the row's
 // statements; its message is the database's, as the Qt driver words it (the
 // text, then the SQLSTATE in parentheses).
 class RowPipeline {
@@ -86,9 +87,9 @@ public:
 
 private:
     void *m_connection;
+    PgStatementCache *m_cache; // the session's prepared statements
     bool m_undoPending = false;
     bool m_releasePending = false;
-    QHash<QString, QByteArray> m_prepared; // statement text -> prepared statement's name
 };
 
 // The connection's current search path (for SessionSettings).

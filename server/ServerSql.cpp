@@ -237,8 +237,8 @@ namespace {
 // run() into a query the caller keeps: a failed statement's query must live
 // until its transaction is rolled back (PostgreSQL refuses to free it before).
 // A client's text is compiled and run under the embedded engine's
-// authorizer; `readOnly`: refused unless the compiled statement only reads.
-enum class Origin { Server, Client, ClientRead };
+// authorizer (a client's reads go through SqliteRead.h).
+enum class Origin { Server, Client };
 
 void runInto(QSqlQuery &q, const QString &sql, const Params &params, Origin origin = Origin::Server)
 {
@@ -249,9 +249,6 @@ void runInto(QSqlQuery &q, const QString &sql, const Params &params, Origin orig
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         fail(q, sql);
-    if (origin == Origin::ClientRead && !SqliteGuard::preparedReadsOnly(q))
-        throw EDatabaseError(QStringLiteral("La consulta modifica datos: aquí solo se leen registros con SELECT; "
-                                            "use la edición del formulario para cambiarlos"));
     const Scan s = scan(sql);
     for (const QString &name : parameterNames(sql)) {
         const QVariant value = valueFor(name, params);
@@ -272,13 +269,6 @@ QSqlQuery run(QSqlDatabase &db, const QString &sql, const Params &params)
 {
     QSqlQuery q(db);
     runInto(q, sql, params);
-    return q;
-}
-
-QSqlQuery runClientRead(QSqlDatabase &db, const QString &sql, const Params &params)
-{
-    QSqlQuery q(db);
-    runInto(q, sql, params, Origin::ClientRead);
     return q;
 }
 

@@ -56,10 +56,6 @@ QVariant typedValue(const QString &name, const QVariant &value);
 // executes it. The query is forward-only. Throws EDatabaseError with the
 // database's message.
 QSqlQuery run(QSqlDatabase &db, const QString &sql, const Params &params = {});
-// The same for a client's read: compiled and run as a client's text (on
-// SQLite under the authorizer of SqliteGuard.h) and refused unless the
-// compiled statement only reads.
-QSqlQuery runClientRead(QSqlDatabase &db, const QString &sql, const Params &params = {});
 
 // The database server's current local date and time (seconds precision).
 QDateTime serverTime(QSqlDatabase &db);
