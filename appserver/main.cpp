@@ -9,7 +9,7 @@
 //                   [--create-schema] [--demo] [--large N] [--setup-only]
 //                   [--session-idle-seconds N] [--drain-seconds N]
 //                   [--max-sessions N] [--max-sessions-per-address N]
-//                   [--max-sessions-per-connection N]
+//                   [--max-sessions-per-connection N] [--max-connections N]
 //                   [--login-block-after N] [--login-block-seconds N]
 //                   [--check]
 //   zelta-appserver [--database ...] users | company-add | user-add | user-password | user-rights ...
@@ -28,6 +28,7 @@
 #include "platform/IniFiles.h"
 #include "platform/PrivateFiles.h"
 #include "platform/SecretFile.h"
+#include "rpc/ConnectionAcceptor.h"
 #include "rpc/HealthMonitor.h"
 #include "rpc/ListenAddress.h"
 #include "rpc/RpcProtocol.h"
@@ -72,6 +73,7 @@ struct Config {
     int sessionIdleSeconds = 3600;
     int drainSeconds = 30;
     SessionLimits sessionLimits;
+    int maxConnections = 500;
     LoginThrottleSettings logins;
     ServerLimits limits;
     AdminCommand admin;
@@ -153,6 +155,9 @@ Config parse(const QCoreApplication &app)
     const QCommandLineOption maxPerConnection(QStringLiteral("max-sessions-per-connection"),
                                               QStringLiteral("Sessions opened over one connection (4)."),
                                               QStringLiteral("n"));
+    const QCommandLineOption maxConnections(QStringLiteral("max-connections"),
+                                            QStringLiteral("Client connections served at once (500)."),
+                                            QStringLiteral("n"));
     const QCommandLineOption blockAfter(QStringLiteral("login-block-after"),
                                         QStringLiteral("Failed logins of one user or address that block it (10)."),
                                         QStringLiteral("n"));
@@ -185,7 +190,7 @@ Config parse(const QCoreApplication &app)
                                            "user-add CODE, user-password CODE, user-rights CODE."),
                             QStringLiteral("[command [CODE]]"));
     p.addOptions({listen, port, database, passwordFile, pgSchema, cert, key, insecure, createSchema, demo, large,
-                  setupOnly, maxRequest, idle, drain, maxSessions, maxPerAddress, maxPerConnection, blockAfter,
+                  setupOnly, maxRequest, idle, drain, maxSessions, maxPerAddress, maxPerConnection, maxConnections, blockAfter,
                   blockSeconds});
     p.process(app);
     const AdminCommand admin = ParseAdminCommand(
@@ -246,6 +251,7 @@ Config parse(const QCoreApplication &app)
     c.sessionLimits.maxSessions = number(maxSessions, 1, 100000, c.sessionLimits.maxSessions);
     c.sessionLimits.maxPerAddress = number(maxPerAddress, 1, 100000, c.sessionLimits.maxPerAddress);
     c.sessionLimits.maxPerConnection = number(maxPerConnection, 1, 1000, c.sessionLimits.maxPerConnection);
+    c.maxConnections = number(maxConnections, 1, 100000, c.maxConnections);
     c.logins.blockAfter = number(blockAfter, 1, 100000, c.logins.blockAfter);
     c.logins.blockSeconds = number(blockSeconds, 1, 7 * 24 * 3600, c.logins.blockSeconds);
     return c;
@@ -414,8 +420,17 @@ int run(int argc, char **argv)
     options.sessionIdleSeconds = c.sessionIdleSeconds;
     options.drainSeconds = c.drainSeconds;
     options.limits = c.sessionLimits;
+    options.maxConnections = c.maxConnections;
     options.logins = c.logins;
     options.log = [](const QString &line) { say(stderr, line); };
+    // Every connection and every session's database takes descriptors: the
+    // soft limit (often 1,024) goes up to what the system allows.
+    const long descriptors = raiseDescriptorLimit();
+    if (descriptors > 0 && descriptors < 2L * c.maxConnections + 64)
+        say(stderr, QStringLiteral("Warning: %1 open descriptors at most, fewer than %2 connections and their "
+                                   "sessions' databases may need; lower --max-connections or raise the limit")
+                        .arg(descriptors)
+                        .arg(c.maxConnections));
     RpcService service(
         [c] { return std::make_unique<AppServerCore>(openDatabase(c, false), c.limits); }, options);
     const QString address = c.listen.contains(QLatin1Char(':')) ? QStringLiteral("[%1]:%2").arg(c.listen).arg(c.port)

@@ -1,6 +1,7 @@
 #include "rpc/RpcService.h"
 
 #include "platform/Exceptions.h"
+#include "rpc/ConnectionAcceptor.h"
 #include "rpc/InternalError.h"
 #include "rpc/LogText.h"
 #include "rpc/RpcProtocol.h"
@@ -214,6 +215,9 @@ struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<
 
     AppServerFactory factory;
     RpcServiceOptions options;
+    std::unique_ptr<ConnectionLimit> connections;
+    ConnectionAcceptor acceptor;
+    std::unique_ptr<grpc::experimental::ExternalConnectionAcceptor> handOver;
     std::unique_ptr<grpc::Server> server;
     int boundPort = 0;
     std::mutex stopMutex;
@@ -507,6 +511,10 @@ struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<
             logRequest(context, "Activate", target, 0, timer, "refused");
             return failure(context, StatusCode::NOT_FOUND, refusal);
         }
+        if (!connections->mayServe(context->peer())) {
+            logRequest(context, "Activate", target, 0, timer, "connection limit");
+            return failure(context, StatusCode::RESOURCE_EXHAUSTED, connectionRefusal(options.maxConnections));
+        }
         auto session = std::make_shared<RpcSession>();
         session->peer = context->peer();
         session->address = peerAddress(session->peer);
@@ -683,9 +691,14 @@ int RpcService::start(const QString &address, const TlsIdentity &tls)
     // The standard health service, for proxies and monitoring (setServing).
     grpc::EnableDefaultHealthCheckService(true);
     grpc::ServerBuilder builder;
-    // A port another process listens on is refused, not shared with it.
-    builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, 0);
-    builder.AddListeningPort(address.toStdString(), credentials, &d->boundPort);
+    // The daemon accepts its connections itself (a port another process
+    // listens on is refused, not shared with it) and hands them to gRPC.
+    const QString listenError = d->acceptor.listen(address);
+    d->boundPort = d->acceptor.port();
+    d->handOver = builder.experimental().AddExternalConnectionAcceptor(
+        grpc::ServerBuilder::experimental_type::ExternalConnectionType::FROM_FD, credentials);
+    // A socket that says nothing is dropped before it holds a descriptor long.
+    builder.AddChannelArgument(GRPC_ARG_SERVER_HANDSHAKE_TIMEOUT_MS, 20 * 1000);
     builder.RegisterService(d.get());
     builder.SetMaxReceiveMessageSize(d->options.maxRequestBytes);
     builder.SetMaxSendMessageSize(-1);
@@ -701,9 +714,13 @@ int RpcService::start(const QString &address, const TlsIdentity &tls)
     grpc::ResourceQuota quota("zelta-appserver");
     quota.SetMaxThreads(std::max(64, d->options.limits.maxSessions + 16));
     builder.SetResourceQuota(quota);
-    d->server = builder.BuildAndStart();
+    d->server = listenError.isEmpty() ? builder.BuildAndStart() : nullptr;
     if (!d->server || d->boundPort == 0) {
+        if (!listenError.isEmpty())
+            d->log(QStringLiteral("Cannot listen on %1: %2").arg(address, listenError));
         d->server.reset();
+        d->acceptor.stop();
+        d->handOver.reset();
         throw Exception(QStringLiteral("El servidor de aplicaciones no puede escuchar en %1: otro programa usa ese "
                                        "puerto, o la dirección no es de esta máquina. Elija otro puerto o detenga "
                                        "el programa que lo usa.")
@@ -722,6 +739,15 @@ int RpcService::start(const QString &address, const TlsIdentity &tls)
         d->watchesClosed = false;
     }
     d->sweeper = std::thread([this] { d->sweepLoop(); });
+    d->connections = std::make_unique<ConnectionLimit>(d->options.maxConnections, &ConnectionAcceptor::stillOpen);
+    d->acceptor.start(
+        [this](int listener, int fd) {
+            grpc::experimental::ExternalConnectionAcceptor::NewConnectionParameters connection;
+            connection.listener_fd = listener;
+            connection.fd = fd;
+            d->handOver->HandleNewConnection(&connection);
+        },
+        d->connections.get(), [this](const QString &line) { d->log(line); });
     return d->boundPort;
 }
 
@@ -733,6 +759,7 @@ int RpcService::port() const
 void RpcService::stop()
 {
     d->closeWatches();
+    d->acceptor.stop();
     if (d->server) {
         // New calls are refused at once; calls in flight have the drain limit
         // to end with their own answer.
