@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "rpc/ConnectionAcceptor.h"
+#include "rpc/ErrorDisclosure.h"
 #include "rpc/InternalError.h"
 #include "rpc/LogText.h"
 #include "rpc/RpcProtocol.h"
@@ -597,11 +598,8 @@ struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<
             status = failure(context, StatusCode::INVALID_ARGUMENT, e.message(), e.kind());
         } catch (const Exception &e) {
             outcome = "error";
-            // Before a login the database's own words stay in the log.
-            if (e.kind() == 'D' && !session->loggedIn)
-                status = internalFailure(context, call, e.message());
-            else
-                status = failure(context, StatusCode::UNKNOWN, e.message(), e.kind());
+            status = toldToClient(e, session->loggedIn) ? failure(context, StatusCode::UNKNOWN, e.message(), e.kind())
+                                                        : internalFailure(context, call, e.message());
         } catch (const std::exception &e) {
             outcome = "error";
             status = internalFailure(context, call, QString::fromUtf8(e.what()));
