@@ -29,6 +29,7 @@
 #include "platform/PrivateFiles.h"
 #include "platform/SecretFile.h"
 #include "rpc/ConnectionAcceptor.h"
+#include "rpc/FreeMemoryReturn.h"
 #include "rpc/HealthMonitor.h"
 #include "rpc/ListenAddress.h"
 #include "rpc/RpcProtocol.h"
@@ -450,6 +451,9 @@ int run(int argc, char **argv)
                          },
                          std::chrono::seconds(2));
     health.start();
+    // What the sessions' threads free goes back to the system every 10 s.
+    FreeMemoryReturn memory(std::chrono::seconds(10));
+    memory.start();
     // The workflow service, for the sessions of this daemon: over TLS with the
     // same certificate as gRPC, since it carries their tokens and cases.
     TWfHttpService workflow([c] { return openDatabase(c, false); },
@@ -476,6 +480,7 @@ int run(int argc, char **argv)
                     .arg(received)
                     .arg(c.drainSeconds));
     health.stop();
+    memory.stop();
     workflow.Stop();
     service.stop();
     say(stderr, QStringLiteral("Stopped"));
