@@ -491,6 +491,9 @@ int run(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    // Before anything else: the allocator's thread caches off (see
+    // FreeMemoryReturn.h), so that memory stays level under load.
+    restartWithoutThreadCaches(argv);
     try {
         return run(argc, argv);
     } catch (const Exception &e) {

@@ -1,7 +1,8 @@
 // zelta-appserver's connections, on the embedded engine and plain text on
 // 127.0.0.1: past --max-connections a client is told why and gets in once
 // another one leaves; a daemon that ran out of descriptors (under prlimit)
-// serves again once the sockets that took them are closed.
+// serves again once the sockets that took them are closed; and it runs with
+// the allocator's thread caches off.
 
 #include "RpcFixture.h"
 
@@ -90,6 +91,20 @@ private slots:
                     daemonArgs() << QStringLiteral("--demo") << QStringLiteral("--setup-only"));
         QVERIFY(setup.waitForFinished(120000));
         QCOMPARE(setup.exitCode(), 0);
+    }
+
+    // The daemon ran itself again at start with the thread caches off, in
+    // the same process, and serves.
+    void theDaemonRunsWithoutThreadCaches()
+    {
+        Daemon daemon;
+        const QString error = daemon.start(daemonArgs());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(daemon.pid()));
+        QVERIFY(environment.open(QIODevice::ReadOnly));
+        QVERIFY(environment.readAll().split('\0').contains("GLIBC_TUNABLES=glibc.malloc.tcache_count=0"));
+        auto user = client(daemon);
+        QCOMPARE(logInAndRead(*user), QString());
     }
 
     // Two clients fill a limit of two connections; a third one is told the

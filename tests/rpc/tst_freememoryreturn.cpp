@@ -1,5 +1,6 @@
-// Memory that a thread's heap freed goes back to the system when asked, and
-// the periodic return stops at once when told.
+// Memory that a thread's heap freed goes back to the system when asked, the
+// allocator's setting that turns the thread caches off, and the periodic
+// return stops at once when told.
 
 #include "rpc/FreeMemoryReturn.h"
 
@@ -68,6 +69,24 @@ private slots:
                                 .arg(freed >> 20)
                                 .arg(returned >> 20)));
         std::free(pin);
+    }
+
+    void tunablesTurnTheThreadCachesOff_data()
+    {
+        QTest::addColumn<QByteArray>("current");
+        QTest::addColumn<QByteArray>("wanted");   // empty: no restart
+        QTest::newRow("none set") << QByteArray() << QByteArray("glibc.malloc.tcache_count=0");
+        QTest::newRow("others kept") << QByteArray("glibc.malloc.arena_max=4")
+                                     << QByteArray("glibc.malloc.arena_max=4:glibc.malloc.tcache_count=0");
+        QTest::newRow("off already") << QByteArray("glibc.malloc.tcache_count=0") << QByteArray();
+        QTest::newRow("a size the administrator chose")
+            << QByteArray("glibc.malloc.arena_max=2:glibc.malloc.tcache_count=3") << QByteArray();
+    }
+    void tunablesTurnTheThreadCachesOff()
+    {
+        QFETCH(QByteArray, current);
+        QFETCH(QByteArray, wanted);
+        QCOMPARE(tunablesWithoutThreadCaches(current), wanted);
     }
 
     void stopDoesNotWaitForTheInterval()
