@@ -9,7 +9,7 @@
 //                   [--create-schema] [--demo] [--large N] [--setup-only]
 //                   [--session-idle-seconds N] [--drain-seconds N]
 //                   [--max-sessions N] [--max-sessions-per-address N]
-//                   [--max-sessions-per-connection N]
+//                   [--max-sessions-per-connection N] [--max-connections N]
 //                   [--login-block-after N] [--login-block-seconds N]
 //                   [--trusted-proxy ADDRESS[,ADDRESS...]]
 //                   [--check]
@@ -29,6 +29,8 @@
 #include "platform/IniFiles.h"
 #include "platform/PrivateFiles.h"
 #include "platform/SecretFile.h"
+#include "rpc/ConnectionAcceptor.h"
+#include "rpc/FreeMemoryReturn.h"
 #include "rpc/HealthMonitor.h"
 #include "rpc/ListenAddress.h"
 #include "rpc/RpcProtocol.h"
@@ -74,6 +76,7 @@ struct Config {
     int sessionIdleSeconds = 3600;
     int drainSeconds = 30;
     SessionLimits sessionLimits;
+    int maxConnections = 500;
     LoginThrottleSettings logins;
     TrustedProxies trustedProxies;
     ServerLimits limits;
@@ -156,6 +159,9 @@ Config parse(const QCoreApplication &app)
     const QCommandLineOption maxPerConnection(QStringLiteral("max-sessions-per-connection"),
                                               QStringLiteral("Sessions opened over one connection (4)."),
                                               QStringLiteral("n"));
+    const QCommandLineOption maxConnections(QStringLiteral("max-connections"),
+                                            QStringLiteral("Client connections served at once (500)."),
+                                            QStringLiteral("n"));
     const QCommandLineOption blockAfter(QStringLiteral("login-block-after"),
                                         QStringLiteral("Failed logins of one user or address that block it (10)."),
                                         QStringLiteral("n"));
@@ -192,8 +198,8 @@ Config parse(const QCoreApplication &app)
                                            "user-add CODE, user-password CODE, user-rights CODE."),
                             QStringLiteral("[command [CODE]]"));
     p.addOptions({listen, port, database, passwordFile, pgSchema, cert, key, insecure, createSchema, demo, large,
-                  setupOnly, maxRequest, idle, drain, maxSessions, maxPerAddress, maxPerConnection, blockAfter,
-                  blockSeconds, trustedProxy});
+                  setupOnly, maxRequest, idle, drain, maxSessions, maxPerAddress, maxPerConnection, maxConnections,
+                  blockAfter, blockSeconds, trustedProxy});
     p.process(app);
     const AdminCommand admin = ParseAdminCommand(
         p.positionalArguments(), {p.value(adminName), p.value(adminShort), p.value(adminType), p.value(adminRights),
@@ -253,6 +259,7 @@ Config parse(const QCoreApplication &app)
     c.sessionLimits.maxSessions = number(maxSessions, 1, 100000, c.sessionLimits.maxSessions);
     c.sessionLimits.maxPerAddress = number(maxPerAddress, 1, 100000, c.sessionLimits.maxPerAddress);
     c.sessionLimits.maxPerConnection = number(maxPerConnection, 1, 1000, c.sessionLimits.maxPerConnection);
+    c.maxConnections = number(maxConnections, 1, 100000, c.maxConnections);
     c.logins.blockAfter = number(blockAfter, 1, 100000, c.logins.blockAfter);
     c.logins.blockSeconds = number(blockSeconds, 1, 7 * 24 * 3600, c.logins.blockSeconds);
     const QString badProxy = c.trustedProxies.add(p.values(trustedProxy));
@@ -429,9 +436,18 @@ int run(int argc, char **argv)
     options.sessionIdleSeconds = c.sessionIdleSeconds;
     options.drainSeconds = c.drainSeconds;
     options.limits = c.sessionLimits;
+    options.maxConnections = c.maxConnections;
     options.logins = c.logins;
     options.trustedProxies = c.trustedProxies;
     options.log = [](const QString &line) { say(stderr, line); };
+    // Every connection and every session's database takes descriptors: the
+    // soft limit (often 1,024) goes up to what the system allows.
+    const long descriptors = raiseDescriptorLimit();
+    if (descriptors > 0 && descriptors < 2L * c.maxConnections + 64)
+        say(stderr, QStringLiteral("Warning: %1 open descriptors at most, fewer than %2 connections and their "
+                                   "sessions' databases may need; lower --max-connections or raise the limit")
+                        .arg(descriptors)
+                        .arg(c.maxConnections));
     // A session that finds the database gone, or back, has the health
     // service look again at once, so that both tell the same.
     std::atomic<HealthMonitor *> healthOfSessions{nullptr};
@@ -464,6 +480,9 @@ int run(int argc, char **argv)
                          std::chrono::seconds(2));
     health.start();
     healthOfSessions = &health;
+    // What the sessions' threads free goes back to the system every 10 s.
+    FreeMemoryReturn memory(std::chrono::seconds(10));
+    memory.start();
     // The workflow service, for the sessions of this daemon: over TLS with the
     // same certificate as gRPC, since it carries their tokens and cases.
     TWfHttpService workflow([c] { return openDatabase(c, false); },
@@ -491,6 +510,7 @@ int run(int argc, char **argv)
                     .arg(c.drainSeconds));
     healthOfSessions = nullptr;
     health.stop();
+    memory.stop();
     workflow.Stop();
     service.stop();
     say(stderr, QStringLiteral("Stopped"));
@@ -501,6 +521,9 @@ int run(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    // Before anything else: the allocator's thread caches off (see
+    // FreeMemoryReturn.h), so that memory stays level under load.
+    restartWithoutThreadCaches(argv);
     try {
         return run(argc, argv);
     } catch (const Exception &e) {

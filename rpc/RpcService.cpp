@@ -2,6 +2,8 @@
 
 #include "platform/Exceptions.h"
 #include "rpc/CallsInFlight.h"
+#include "rpc/ConnectionAcceptor.h"
+#include "rpc/ErrorDisclosure.h"
 #include "rpc/InternalError.h"
 #include "rpc/LogText.h"
 #include "rpc/RpcProtocol.h"
@@ -249,6 +251,9 @@ struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<
 
     AppServerFactory factory;
     RpcServiceOptions options;
+    std::unique_ptr<ConnectionLimit> connections;
+    ConnectionAcceptor acceptor;
+    std::unique_ptr<grpc::experimental::ExternalConnectionAcceptor> handOver;
     std::unique_ptr<grpc::Server> server;
     int boundPort = 0;
     std::mutex stopMutex;
@@ -578,6 +583,10 @@ struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<
                                           "del cliente. Avise al administrador: el proxy debe enviar "
                                           "Zelta-Client-Address y Zelta-Client-Port en cada llamada."));
         }
+        if (!connections->mayServe(context->peer())) {
+            logRequest(context, "Activate", target, 0, timer, "connection limit");
+            return failure(context, StatusCode::RESOURCE_EXHAUSTED, connectionRefusal(options.maxConnections));
+        }
         auto session = std::make_shared<RpcSession>();
         session->peer = client.connection;
         session->address = client.address;
@@ -678,11 +687,8 @@ struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<
             status = failure(context, StatusCode::INVALID_ARGUMENT, e.message(), e.kind());
         } catch (const Exception &e) {
             outcome = "error";
-            // Before a login the database's own words stay in the log.
-            if (e.kind() == 'D' && !session->loggedIn)
-                status = internalFailure(context, call, e.message());
-            else
-                status = failure(context, StatusCode::UNKNOWN, e.message(), e.kind());
+            status = toldToClient(e, session->loggedIn) ? failure(context, StatusCode::UNKNOWN, e.message(), e.kind())
+                                                        : internalFailure(context, call, e.message());
         } catch (const std::exception &e) {
             outcome = "error";
             status = internalFailure(context, call, QString::fromUtf8(e.what()));
@@ -772,9 +778,14 @@ int RpcService::start(const QString &address, const TlsIdentity &tls)
     // The standard health service, for proxies and monitoring (setServing).
     grpc::EnableDefaultHealthCheckService(true);
     grpc::ServerBuilder builder;
-    // A port another process listens on is refused, not shared with it.
-    builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, 0);
-    builder.AddListeningPort(address.toStdString(), credentials, &d->boundPort);
+    // The daemon accepts its connections itself (a port another process
+    // listens on is refused, not shared with it) and hands them to gRPC.
+    const QString listenError = d->acceptor.listen(address);
+    d->boundPort = d->acceptor.port();
+    d->handOver = builder.experimental().AddExternalConnectionAcceptor(
+        grpc::ServerBuilder::experimental_type::ExternalConnectionType::FROM_FD, credentials);
+    // A socket that says nothing is dropped before it holds a descriptor long.
+    builder.AddChannelArgument(GRPC_ARG_SERVER_HANDSHAKE_TIMEOUT_MS, 20 * 1000);
     builder.RegisterService(d.get());
     builder.SetMaxReceiveMessageSize(d->options.maxRequestBytes);
     builder.SetMaxSendMessageSize(-1);
@@ -790,9 +801,13 @@ int RpcService::start(const QString &address, const TlsIdentity &tls)
     grpc::ResourceQuota quota("zelta-appserver");
     quota.SetMaxThreads(std::max(64, d->options.limits.maxSessions + 16));
     builder.SetResourceQuota(quota);
-    d->server = builder.BuildAndStart();
+    d->server = listenError.isEmpty() ? builder.BuildAndStart() : nullptr;
     if (!d->server || d->boundPort == 0) {
+        if (!listenError.isEmpty())
+            d->log(QStringLiteral("Cannot listen on %1: %2").arg(address, listenError));
         d->server.reset();
+        d->acceptor.stop();
+        d->handOver.reset();
         throw Exception(QStringLiteral("El servidor de aplicaciones no puede escuchar en %1: otro programa usa ese "
                                        "puerto, o la dirección no es de esta máquina. Elija otro puerto o detenga "
                                        "el programa que lo usa.")
@@ -812,6 +827,15 @@ int RpcService::start(const QString &address, const TlsIdentity &tls)
     }
     d->calls.reset();
     d->sweeper = std::thread([this] { d->sweepLoop(); });
+    d->connections = std::make_unique<ConnectionLimit>(d->options.maxConnections, &ConnectionAcceptor::stillOpen);
+    d->acceptor.start(
+        [this](int listener, int fd) {
+            grpc::experimental::ExternalConnectionAcceptor::NewConnectionParameters connection;
+            connection.listener_fd = listener;
+            connection.fd = fd;
+            d->handOver->HandleNewConnection(&connection);
+        },
+        d->connections.get(), [this](const QString &line) { d->log(line); });
     return d->boundPort;
 }
 
@@ -823,6 +847,7 @@ int RpcService::port() const
 void RpcService::stop()
 {
     d->closeWatches();
+    d->acceptor.stop();
     if (d->server) {
         // New calls are refused at once; calls in flight have the drain limit
         // to end with their own answer. Past it they are stopped, and those

@@ -16,7 +16,8 @@
 //
 // Sessions unused for sessionIdleSeconds are ended by a sweep that runs on
 // its own timer. Activate is refused (RESOURCE_EXHAUSTED) past the limits on
-// sessions in all, per client address and per connection. A fault that is not
+// sessions in all, per client address and per connection, and over a
+// connection beyond the limit on connections (ConnectionLimit). A fault that is not
 // the server's own answer reaches the client as a generic message with a
 // reference number that the log gives beside the detail.
 
@@ -39,6 +40,7 @@ struct RpcServiceOptions {
     int maxRequestBytes = 64 << 20;    // larger requests are refused before they are read
     int sessionIdleSeconds = 3600;     // sessions unused that long are ended (swept on a timer)
     SessionLimits limits;              // sessions at once; more Activates are refused
+    int maxConnections = 500;          // client connections served at once (ConnectionLimit)
     int drainSeconds = 30;             // at stop, how long calls in flight may go on
     LoginThrottleSettings logins;      // failed logins slowed, then refused for a while
     TrustedProxies trustedProxies;     // peers that name the client's connection (SessionIdentity.h)

@@ -6,6 +6,7 @@
 #include "server/PgClientSql.h"
 #include "server/Providers.h"
 #include "server/ServerSql.h"
+#include "server/UserMessage.h"
 
 #include <QLoggingCategory>
 #include <optional>
@@ -66,7 +67,8 @@ Variant asignaEmpresa(Context &ctx, VariantArray &args)
         throw Exception(QStringLiteral("AsignaEmpresa expects an array holding the company code"));
     const int company = a[0].toInt();
     if (!Sessions::userHasCompany(ctx.db, ctx.session.user, company))
-        throw Exception(QStringLiteral("El usuario %1 no tiene acceso a la empresa %2").arg(ctx.session.user).arg(company));
+        throw EUserMessage(
+            QStringLiteral("El usuario %1 no tiene acceso a la empresa %2").arg(ctx.session.user).arg(company));
     ctx.session.company = company;
     return Variant();
 }

@@ -106,7 +106,9 @@ public:
     void setCpus(const QList<int> &cpus) { m_cpus = cpus; }
 
     // Starts and waits for the "listening on" line; empty text on success.
-    QString start(const QStringList &args)
+    // A `launcher` (a program and its arguments, as prlimit) runs the daemon
+    // in its own process, the daemon's program and arguments following its.
+    QString start(const QStringList &args, const QStringList &launcher = {})
     {
         m_process = std::make_unique<QProcess>();
         if (!m_cpus.isEmpty()) {
@@ -116,10 +118,16 @@ public:
                 CPU_SET(cpu, &set);
             m_process->setChildProcessModifier([set] { sched_setaffinity(0, sizeof set, &set); });
         }
-        m_process->setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/zelta-appserver"));
+        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/zelta-appserver");
         QStringList all = args;
         if (!all.contains(QStringLiteral("--port")))
             all << QStringLiteral("--port") << QString::number(m_port);
+        if (!launcher.isEmpty()) {
+            all = launcher.mid(1) + QStringList{program} + all;
+            m_process->setProgram(launcher.first());
+        } else {
+            m_process->setProgram(program);
+        }
         m_process->setArguments(all);
         // The log goes to a file: a pipe nobody reads while the test waits
         // on its own threads would fill up and stop the daemon.
@@ -166,6 +174,7 @@ public:
     bool waitForExit(int ms) { return !m_process || m_process->state() == QProcess::NotRunning || m_process->waitForFinished(ms); }
 
     bool running() const { return m_process && m_process->state() == QProcess::Running; }
+    qint64 pid() const { return m_process ? m_process->processId() : 0; }
     int port() const { return m_port; }
     QString computerName() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
     // Everything the daemon logged so far (every start of this object).

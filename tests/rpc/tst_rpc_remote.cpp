@@ -260,7 +260,8 @@ private slots:
             conn->AppServer().GetRecords(QStringLiteral("DtsPBpSindi"), QStringLiteral("SELECT * FROM BP_SINDI"), {});
             QFAIL("served before the login");
         } catch (const Exception &e) {
-            QVERIFY2(e.message().contains(QStringLiteral("ProgramLogin")), qPrintable(e.message()));
+            // The server's own words on it stay in the log.
+            QVERIFY2(e.message().contains(QStringLiteral("(referencia ")), qPrintable(e.message()));
         }
         QString message;
         QCOMPARE(login(conn->AppServer(), QStringLiteral("ADMIN"), QStringLiteral("not-the-password"), &message), 1);
@@ -321,8 +322,9 @@ private slots:
         QCOMPARE(callTime(*b, token), grpc::StatusCode::PERMISSION_DENIED);
         QCOMPARE(callTime(*b, std::string(32, 'x')), grpc::StatusCode::UNAUTHENTICATED);
         QCOMPARE(callTime(*b, std::string()), grpc::StatusCode::UNAUTHENTICATED);
-        // The owner still reaches its session (not logged in: the server's own refusal).
-        QCOMPARE(callTime(*a, token), grpc::StatusCode::UNKNOWN);
+        // The owner still reaches its session (not logged in: the server's
+        // refusal, told by reference).
+        QCOMPARE(callTime(*a, token), grpc::StatusCode::INTERNAL);
     }
 
     void malformedMessagesAreRefusedAndTheSessionGoesOn()
@@ -339,7 +341,7 @@ private slots:
         QCOMPARE(status.error_code(), grpc::StatusCode::INVALID_ARGUMENT);
         QVERIFY2(QString::fromStdString(status.error_message()).contains(QStringLiteral("Malformed")),
                  status.error_message().c_str());
-        QCOMPARE(callTime(*stub, token), grpc::StatusCode::UNKNOWN);   // served, refused before login
+        QCOMPARE(callTime(*stub, token), grpc::StatusCode::INTERNAL);   // served, refused before login
     }
 
     // Each bad request gets a clear error and the same session serves the next.
@@ -353,8 +355,9 @@ private slots:
         QTest::newRow("malformed SQL") << "get" << "DtsPTemporal" << "SELEC * FROM BP_SINDI" << 0 << "SELECT";
         QTest::newRow("unknown column") << "get" << "DtsPTemporal" << "SELECT NO_SUCH FROM BP_SINDI" << 0 << "";
         QTest::newRow("unknown provider") << "get" << "DtsPNadie" << "SELECT 1" << 0 << "Provider 'DtsPNadie' not found";
-        QTest::newRow("unknown method") << "call" << "BorrarTodo" << "" << 0 << "Unknown method";
-        QTest::newRow("wrong argument count") << "call" << "BuscarFechaServidor" << "" << 2 << "0 argument";
+        // The server's inner faults come as a reference to its log.
+        QTest::newRow("unknown method") << "call" << "BorrarTodo" << "" << 0 << "(referencia ";
+        QTest::newRow("wrong argument count") << "call" << "BuscarFechaServidor" << "" << 2 << "(referencia ";
         QTest::newRow("oversized request") << "get" << "DtsPTemporal" << "huge" << 0 << "larger than";
     }
     void badRequestsAreAnsweredAndServingGoesOn()
