@@ -524,8 +524,18 @@ int main(int argc, char **argv)
         for (const char *step : {"Open", "Scroll", "OpenScroll", "Edit", "Apply"}) {
             const std::string ours = std::string(step) + "/" + label, model = "TableModel" + ours,
                               raw = "CLibrary" + ours;
-            std::printf("%-14s %-11s %10.2f %10.2f %10.2f %7.2fx %7.2fx\n", label.c_str(), step, ms(ours),
-                        ms(model), ms(raw), ratio(ours, model), ratio(ours, raw));
+            // A step a peer has no counterpart for shows a dash.
+            auto cell = [](double v, const char *unit) {
+                char text[32];
+                if (v < 0)
+                    std::snprintf(text, sizeof text, "-");
+                else
+                    std::snprintf(text, sizeof text, "%.2f%s", v, unit);
+                return std::string(text);
+            };
+            std::printf("%-14s %-11s %10s %10s %10s %8s %8s\n", label.c_str(), step, cell(ms(ours), "").c_str(),
+                        cell(ms(model), "").c_str(), cell(ms(raw), "").c_str(), cell(ratio(ours, model), "x").c_str(),
+                        cell(ratio(ours, raw), "x").c_str());
         }
         std::printf("%-14s apply per edited row: %.4f ms (ours), %.4f ms (model)\n", label.c_str(),
                     ms("Apply/" + label) / editedRows(setup), ms("TableModelApply/" + label) / editedRows(setup));
