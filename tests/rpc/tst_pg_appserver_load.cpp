@@ -7,6 +7,7 @@
 // sessions' database connections end with their clients; an Activate flood
 // opens none.
 
+#include "MixedWork.h"
 #include "RpcFixture.h"
 
 #include "platform/Exceptions.h"
@@ -32,37 +33,9 @@ namespace {
 
 constexpr int kSessions = 50;
 constexpr int kRequestsPerSession = 200;
-constexpr int kRequestsPerRound = 8;   // union, six details, one apply
+constexpr int kRequestsPerRound = kMixedRequestsPerRound;
 constexpr int kRounds = kRequestsPerSession / kRequestsPerRound;
 static_assert(kRounds * kRequestsPerRound == kRequestsPerSession);
-
-const char *const kDetails[] = {"DtsPBpSindo", "DtsPBpSindl", "DtsPBpSindr",
-                                "DtsPBpSinda", "DtsPBpSindv", "DtsPBpSindc"};
-
-QString unionSql(int unionNo)
-{
-    return QStringLiteral("SELECT * FROM BP_SINDI WHERE COD_EMPR = 1 AND RMT_SIND = %1").arg(unionNo);
-}
-
-// The row with RES_CREA set to `value`, as a one-row delta.
-Delta edit(const DataPacket &packet, const Row &row, const QString &value)
-{
-    const int column = packet.indexOf(QStringLiteral("RES_CREA"));
-    Delta d;
-    d.fields = packet.fields;
-    DeltaRow change{TUpdateKind::ukModify, row, row};
-    change.current[std::size_t(column)] = Variant(value);
-    d.rows.push_back(std::move(change));
-    return d;
-}
-
-struct SessionResult {
-    std::vector<qint64> latenciesNs;
-    int ownApplies = 0;
-    int sharedApplied = 0;
-    int conflicts = 0;
-    QString error;   // the first unexpected error
-};
 
 } // namespace
 
@@ -101,58 +74,6 @@ class TstPgAppserverLoad : public QObject {
         return o;
     }
 
-    static void session(const RemoteOptions &options, int index, SessionResult &out)
-    {
-        try {
-            RemoteAppServer server(options);
-            server.connect();
-            if (login(server, QStringLiteral("ADMIN"), DemoData::demoPassword()) != 0)
-                throw Exception(QStringLiteral("login refused"));
-            const int own = index + 2;   // unions 2.. are each edited by one session only
-            DataPacket ownPacket = server.GetRecords(QStringLiteral("DtsPBpSindi"), unionSql(own), {});
-            if (ownPacket.rows.size() != 1)
-                throw Exception(QStringLiteral("union %1 not found").arg(own));
-            Row ownRow = ownPacket.rows[0];
-            QElapsedTimer t;
-            auto timed = [&](auto &&request) {
-                t.start();
-                request();
-                out.latenciesNs.push_back(t.nsecsElapsed());
-            };
-            for (int round = 0; round < kRounds; ++round) {
-                DataPacket shared;
-                timed([&] { shared = server.GetRecords(QStringLiteral("DtsPBpSindi"), unionSql(1), {}); });
-                for (const char *detail : kDetails)
-                    timed([&] { server.GetRecords(QString::fromLatin1(detail), QString(), unionParams(1, 1)); });
-                if (round % 2 == 0) {
-                    const Delta d = edit(ownPacket, ownRow, QString::number(out.ownApplies + 1));
-                    ReconcileErrors errors;
-                    timed([&] { errors = server.ApplyUpdates(QStringLiteral("DtsPBpSindi"), unionSql(own), d, -1); });
-                    if (!errors.empty())
-                        throw Exception(QStringLiteral("own row rejected: ") + errors[0].message);
-                    ++out.ownApplies;
-                    ownRow = d.rows[0].current;
-                } else {
-                    const int col = shared.indexOf(QStringLiteral("RES_CREA"));
-                    const Row &row = shared.rows.at(0);
-                    const Delta d = edit(shared, row, QString::number(row[std::size_t(col)].toString().toInt() + 1));
-                    ReconcileErrors errors;
-                    timed([&] { errors = server.ApplyUpdates(QStringLiteral("DtsPBpSindi"), unionSql(1), d, -1); });
-                    if (errors.empty())
-                        ++out.sharedApplied;
-                    else if (errors[0].message.contains(QStringLiteral("Otro usuario")))
-                        ++out.conflicts;
-                    else
-                        throw Exception(QStringLiteral("shared row rejected: ") + errors[0].message);
-                }
-            }
-        } catch (const Exception &e) {
-            out.error = e.message();
-        } catch (const std::exception &e) {
-            out.error = QString::fromUtf8(e.what());
-        }
-    }
-
 private slots:
     void initTestCase()
     {
@@ -188,12 +109,15 @@ private slots:
         };
         const int before = counter();
 
-        std::vector<SessionResult> results(kSessions);
+        std::vector<MixedResult> results(kSessions);
+        std::atomic<int> answered{0};
         std::vector<std::thread> threads;
         QElapsedTimer wall;
         wall.start();
         for (int i = 0; i < kSessions; ++i)
-            threads.emplace_back([&o, &results, i] { session(o, i, results[std::size_t(i)]); });
+            threads.emplace_back([&o, &results, &answered, i] {
+                mixedWork(o, i, kRounds, results[std::size_t(i)], answered);
+            });
         for (std::thread &t : threads)
             t.join();
         const double seconds = double(wall.nsecsElapsed()) / 1e9;
@@ -201,8 +125,10 @@ private slots:
         std::vector<qint64> latencies;
         int shared = 0, conflicts = 0;
         for (int i = 0; i < kSessions; ++i) {
-            const SessionResult &r = results[std::size_t(i)];
+            const MixedResult &r = results[std::size_t(i)];
             QVERIFY2(r.error.isEmpty(), qPrintable(QStringLiteral("session %1: %2").arg(i).arg(r.error)));
+            // One daemon that keeps running loses no call.
+            QCOMPARE(r.lostCalls, 0);
             QCOMPARE(int(r.latenciesNs.size()), kRequestsPerSession);
             latencies.insert(latencies.end(), r.latenciesNs.begin(), r.latenciesNs.end());
             shared += r.sharedApplied;
