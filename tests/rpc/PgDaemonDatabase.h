@@ -52,6 +52,15 @@ public:
         return n;
     }
 
+    // The positions of union 1 of company 1 named `name` (the rows a test's
+    // apply wrote).
+    qint64 positions(const QString &name) const
+    {
+        return number(
+            QStringLiteral("SELECT count(*) FROM BP_SINDC WHERE COD_EMPR = 1 AND RMT_SIND = 1 AND NOM_CARG = '%1'")
+                .arg(name));
+    }
+
     // Ends every connection of the database but the administrator's; with
     // `refuse` new ones are refused until allow().
     void endConnections(bool refuse = false) const

@@ -91,12 +91,7 @@ class TstPgAppserverReconnect : public QObject {
 
     int activations() const { return int(m_daemon.log().count(" Activate ")); }
 
-    qint64 positions(const QString &name) const
-    {
-        return m_db->number(
-            QStringLiteral("SELECT count(*) FROM BP_SINDC WHERE COD_EMPR = 1 AND RMT_SIND = 1 AND NOM_CARG = '%1'")
-                .arg(name));
-    }
+    qint64 positions(const QString &name) const { return m_db->positions(name); }
 
 private slots:
     void initTestCase()

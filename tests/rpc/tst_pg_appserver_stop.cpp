@@ -47,12 +47,7 @@ class TstPgAppserverStop : public QObject {
         return m_daemon.start(args);
     }
 
-    qint64 positions(const QString &name) const
-    {
-        return m_db->number(
-            QStringLiteral("SELECT count(*) FROM BP_SINDC WHERE COD_EMPR = 1 AND RMT_SIND = 1 AND NOM_CARG = '%1'")
-                .arg(name));
-    }
+    qint64 positions(const QString &name) const { return m_db->positions(name); }
 
 private slots:
     void initTestCase()
