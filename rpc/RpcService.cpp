@@ -1,4 +1,5 @@
 #include "rpc/RpcService.h"
+#include "server/StatementError.h"
 
 #include "platform/Exceptions.h"
 #include "rpc/CallsInFlight.h"
@@ -687,8 +688,11 @@ struct RpcService::Impl final : zelta::rpc::AppServer::WithCallbackMethod_Watch<
             status = failure(context, StatusCode::INVALID_ARGUMENT, e.message(), e.kind());
         } catch (const Exception &e) {
             outcome = "error";
-            status = toldToClient(e, session->loggedIn) ? failure(context, StatusCode::UNKNOWN, e.message(), e.kind())
-                                                        : internalFailure(context, call, e.message());
+            // The database's words reach the client, never the server's
+            // statement they were said of.
+            status = toldToClient(e, session->loggedIn)
+                         ? failure(context, StatusCode::UNKNOWN, StatementError::withoutStatement(e.message()), e.kind())
+                         : internalFailure(context, call, e.message());
         } catch (const std::exception &e) {
             outcome = "error";
             status = internalFailure(context, call, QString::fromUtf8(e.what()));

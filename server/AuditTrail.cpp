@@ -1,4 +1,5 @@
 #include "server/AuditTrail.h"
+#include "server/StatementError.h"
 
 #include "platform/Exceptions.h"
 #include "server/SqlDialect.h"
@@ -24,7 +25,7 @@ void exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
         ok = ok && q.exec();
     }
     if (!ok)
-        throw EDatabaseError(QStringLiteral("%1\n%2").arg(q.lastError().text(), sql));
+        StatementError::raise(q.lastError().text(), sql);
 }
 
 // SQLite: one column's value in the key text, as PostgreSQL's trigger

@@ -1,4 +1,5 @@
 #include "server/DeltaApply.h"
+#include "server/StatementError.h"
 
 #include "platform/Exceptions.h"
 #include "server/DataPackets.h"
@@ -280,7 +281,7 @@ void plain(QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery q(db);
     if (!q.exec(sql))
-        throw EDatabaseError(QStringLiteral("%1: %2").arg(sql, q.lastError().text()));
+        StatementError::raise(q.lastError().text(), sql);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "server/PgClientSql.h"
+#include "server/StatementError.h"
 
 #include "platform/Exceptions.h"
 #include "server/DataPackets.h"
@@ -278,7 +279,7 @@ DataPacket read(QSqlDatabase &db, const Request &request, const QStringList &tab
     const PGresult *r = results[at].get();
     for (std::size_t i = 0; i < end; ++i)
         if (failed(results[i].get()) && PQresultStatus(results[i].get()) != PGRES_PIPELINE_ABORTED)
-            throw EDatabaseError(QStringLiteral("%1\n%2").arg(errorOf(results[i].get()), request.sql.trimmed()));
+            StatementError::raise(errorOf(results[i].get()), request.sql.trimmed());
     if (PQresultStatus(r) != PGRES_TUPLES_OK)
         throw EDatabaseError(QStringLiteral("La consulta no devuelve registros: aquí solo se leen registros con "
                                             "SELECT\n%1").arg(request.sql.trimmed()));

@@ -1,4 +1,5 @@
 #include "server/PgPrivileges.h"
+#include "server/StatementError.h"
 
 #include "platform/Exceptions.h"
 #include "server/AuditTrail.h"
@@ -32,15 +33,15 @@ QSqlQuery exec(QSqlDatabase &db, const QString &sql, const QVariantList &values 
     // Statements that create or grant cannot be prepared: they carry no values.
     if (values.isEmpty()) {
         if (!q.exec(sql))
-            throw EDatabaseError(QStringLiteral("%1\n%2").arg(q.lastError().text(), sql));
+            StatementError::raise(q.lastError().text(), sql);
         return q;
     }
     if (!q.prepare(sql))
-        throw EDatabaseError(QStringLiteral("%1\n%2").arg(q.lastError().text(), sql));
+        StatementError::raise(q.lastError().text(), sql);
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
     if (!q.exec())
-        throw EDatabaseError(QStringLiteral("%1\n%2").arg(q.lastError().text(), sql));
+        StatementError::raise(q.lastError().text(), sql);
     return q;
 }
 

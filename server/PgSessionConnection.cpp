@@ -1,4 +1,5 @@
 #include "server/PgSessionConnection.h"
+#include "server/StatementError.h"
 
 #include "platform/Exceptions.h"
 #include "server/PgClientSql.h"
@@ -28,7 +29,7 @@ QString scalar(QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery q(db);
     if (!q.exec(sql) || !q.next())
-        throw EDatabaseError(QStringLiteral("%1\n%2").arg(q.lastError().text(), sql));
+        StatementError::raise(q.lastError().text(), sql);
     return q.value(0).toString();
 }
 

@@ -1,4 +1,5 @@
 #include "server/Schema.h"
+#include "server/StatementError.h"
 
 #include "platform/Exceptions.h"
 
@@ -300,7 +301,7 @@ void exec(QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery q(db);
     if (!q.exec(sql))
-        throw EDatabaseError(QStringLiteral("%1\n%2").arg(q.lastError().text(), sql));
+        StatementError::raise(q.lastError().text(), sql);
 }
 
 std::vector<Detail> buildDetails()

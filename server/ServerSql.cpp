@@ -1,4 +1,5 @@
 #include "server/ServerSql.h"
+#include "server/StatementError.h"
 
 #include "platform/Exceptions.h"
 #include "server/CommandText.h"
@@ -108,7 +109,7 @@ Scan scan(const QString &s)
 
 [[noreturn]] void fail(const QSqlQuery &q, const QString &sql)
 {
-    throw EDatabaseError(QStringLiteral("%1\n%2").arg(q.lastError().text(), sql.trimmed()));
+    StatementError::raise(q.lastError().text(), sql.trimmed());
 }
 
 QSqlQuery exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})

@@ -1,4 +1,5 @@
 #include "server/SqliteRead.h"
+#include "server/StatementError.h"
 
 #include "platform/Exceptions.h"
 #include "server/DataPackets.h"
@@ -31,8 +32,8 @@ using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 // failed), and the statement.
 [[noreturn]] void fail(sqlite3 *c, const char *what, const QString &sql)
 {
-    throw EDatabaseError(QStringLiteral("%1 %2\n%3").arg(QString::fromUtf8(sqlite3_errmsg(c)), QLatin1String(what),
-                                                          sql.trimmed()));
+    StatementError::raise(QStringLiteral("%1 %2").arg(QString::fromUtf8(sqlite3_errmsg(c)), QLatin1String(what)),
+                          sql.trimmed());
 }
 
 // Binds one value as Qt's driver binds a QVariant of its type.

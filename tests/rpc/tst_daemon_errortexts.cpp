@@ -127,6 +127,9 @@ private slots:
         if (!told.isEmpty()) {
             QVERIFY2(message.contains(told), qPrintable(message));
             QVERIFY2(!message.contains(QStringLiteral("referencia")), qPrintable(message));
+            // The database's words alone: no statement after them.
+            QVERIFY2(!message.contains(QStringLiteral("Sentencia:")) && !message.contains(QStringLiteral("FROM BP_SINDI")),
+                     qPrintable(message));
         } else {
             const QRegularExpressionMatch m =
                 QRegularExpression(QStringLiteral("^El servidor de aplicaciones no pudo atender la petición "
