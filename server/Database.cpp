@@ -1,4 +1,5 @@
 #include "server/Database.h"
+#include "server/SqliteStatementCache.h"
 
 #include "platform/DataRoot.h"
 #include "platform/Exceptions.h"
@@ -135,6 +136,8 @@ bool ensureDemoDatabase(QSqlDatabase &db)
 void close(QSqlDatabase &db)
 {
     const QString name = db.connectionName();
+    // The embedded engine closes its file only once no statement is left.
+    SqliteStatementCache::release(db);
     db.close();
     db = QSqlDatabase();
     if (!name.isEmpty())

@@ -1,5 +1,6 @@
 #include "server/DeltaApply.h"
 #include "server/StatementError.h"
+#include "server/SqliteStatementCache.h"
 
 #include "platform/Exceptions.h"
 #include "server/DataPackets.h"
@@ -101,6 +102,24 @@ private:
         if (m_recording) {
             m_recording->push_back({sql, values, prefix, mustFindOne});
             return 1;
+        }
+        if (m_engine == Engine::Sqlite) {
+            // The connection keeps its statements from one apply to the next.
+            QSqlQuery *q = SqliteStatementCache::of(m_db).query(m_db, sql, error);
+            if (!q)
+                return -1;
+            for (int i = 0; i < values.size(); ++i)
+                q->bindValue(i, values.at(i));
+            if (!q->exec()) {
+                error = q->lastError().databaseText().trimmed();
+                if (error.isEmpty())
+                    error = q->lastError().text().trimmed();
+                return -1;
+            }
+            const int affected = q->numRowsAffected();
+            // Kept for the next apply, holding nothing meanwhile.
+            q->finish();
+            return affected;
         }
         auto found = m_prepared.find(sql);
         bool prepared = found != m_prepared.end();

@@ -4,6 +4,7 @@
 #include "platform/Exceptions.h"
 #include "server/DataPackets.h"
 #include "server/SqliteGuard.h"
+#include "server/SqliteStatementCache.h"
 #include "server/SqliteValues.h"
 
 #include <QSqlDriver>
@@ -75,45 +76,64 @@ DataPacket read(QSqlDatabase &db, const QString &sql, const ServerSql::Params &p
     if (origin == Origin::Client)
         clientText.emplace();
     const QByteArray text = sql.toUtf8();
-    sqlite3_stmt *raw = nullptr;
-    const char *tail = nullptr;
-    if (sqlite3_prepare_v2(c, text.constData(), int(text.size()), &raw, &tail) != SQLITE_OK)
-        fail(c, "Unable to execute statement", sql);
-    Statement st(raw);
-    if (!st)
-        throw EDatabaseError(QStringLiteral("La consulta está vacía: escriba una sentencia SELECT"));
-    // Whatever follows the statement must be blanks or comments: the engine
-    // compiles nothing from it.
-    if (tail && *tail) {
-        sqlite3_stmt *next = nullptr;
-        const int compiled = sqlite3_prepare_v2(c, tail, -1, &next, nullptr);
-        sqlite3_finalize(next);
-        if (compiled != SQLITE_OK || next)
-            throw EDatabaseError(QStringLiteral("Solo se permite una sentencia SQL por consulta"));
+    // A statement is compiled once per connection and kept: the checks below
+    // judged it when it was compiled, as the authorizer did.
+    SqliteStatementCache &cache = SqliteStatementCache::of(db);
+    const QByteArray key = (origin == Origin::Client ? QByteArrayLiteral("C") : QByteArrayLiteral("S")) + text;
+    sqlite3_stmt *kept = cache.read(key);
+    if (!kept) {
+        sqlite3_stmt *raw = nullptr;
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v2(c, text.constData(), int(text.size()), &raw, &tail) != SQLITE_OK)
+            fail(c, "Unable to execute statement", sql);
+        Statement compiled(raw);
+        if (!compiled)
+            throw EDatabaseError(QStringLiteral("La consulta está vacía: escriba una sentencia SELECT"));
+        // Whatever follows the statement must be blanks or comments: the
+        // engine compiles nothing from it.
+        if (tail && *tail) {
+            sqlite3_stmt *next = nullptr;
+            const int nextCompiled = sqlite3_prepare_v2(c, tail, -1, &next, nullptr);
+            sqlite3_finalize(next);
+            if (nextCompiled != SQLITE_OK || next)
+                throw EDatabaseError(QStringLiteral("Solo se permite una sentencia SQL por consulta"));
+        }
+        if (origin == Origin::Client && !sqlite3_stmt_readonly(compiled.get()))
+            throw EDatabaseError(QStringLiteral("La consulta modifica datos: aquí solo se leen registros con SELECT; "
+                                                "use la edición del formulario para cambiarlos"));
+        kept = compiled.release();
+        cache.keepRead(key, kept);
     }
-    if (origin == Origin::Client && !sqlite3_stmt_readonly(st.get()))
-        throw EDatabaseError(QStringLiteral("La consulta modifica datos: aquí solo se leen registros con SELECT; "
-                                            "use la edición del formulario para cambiarlos"));
-    for (int i = 1, n = sqlite3_bind_parameter_count(st.get()); i <= n; ++i) {
-        const char *name = sqlite3_bind_parameter_name(st.get(), i);
+    // However the read ends, the statement lets go of its rows and values (an
+    // unfinished statement would hold the database's read lock).
+    struct Reset {
+        sqlite3_stmt *st;
+        ~Reset()
+        {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        }
+    } reset{kept};
+    for (int i = 1, n = sqlite3_bind_parameter_count(kept); i <= n; ++i) {
+        const char *name = sqlite3_bind_parameter_name(kept, i);
         // ":NAME" only; other marks stay unbound (null), as before.
         if (!name || name[0] != ':')
             continue;
         const QString parameter = QString::fromUtf8(name + 1);
-        if (bindValue(st.get(), i, ServerSql::valueFor(parameter, params)) != SQLITE_OK)
+        if (bindValue(kept, i, ServerSql::valueFor(parameter, params)) != SQLITE_OK)
             fail(c, "Unable to bind parameters", sql);
     }
 
-    int step = sqlite3_step(st.get());
+    int step = sqlite3_step(kept);
     if (step != SQLITE_ROW && step != SQLITE_DONE)
         fail(c, "Unable to fetch row", sql);
-    const int columns = sqlite3_column_count(st.get());
+    const int columns = sqlite3_column_count(kept);
     QStringList names;
     std::vector<QMetaType::Type> metas;
     for (int i = 0; i < columns; ++i) {
-        names << QString::fromUtf8(sqlite3_column_name(st.get(), i));
-        metas.push_back(SqliteValues::metaOf(sqlite3_column_decltype(st.get(), i),
-                                             step == SQLITE_ROW ? sqlite3_column_type(st.get(), i) : -1));
+        names << QString::fromUtf8(sqlite3_column_name(kept, i));
+        metas.push_back(SqliteValues::metaOf(sqlite3_column_decltype(kept, i),
+                                             step == SQLITE_ROW ? sqlite3_column_type(kept, i) : -1));
     }
     std::vector<DataPackets::ColumnPlan> plans;
     DataPacket packet = DataPackets::layout(names, metas, tables, keyTable, plans);
@@ -127,11 +147,11 @@ DataPacket read(QSqlDatabase &db, const QString &sql, const ServerSql::Params &p
         Row row;
         row.reserve(plans.size());
         for (std::size_t f = 0; f < plans.size(); ++f) {
-            row.push_back(readers[f].next(st.get(), plans[f].source));
+            row.push_back(readers[f].next(kept, plans[f].source));
             budget.add(DataPackets::ByteBudget::sizeOf(row.back()));
         }
         packet.rows.push_back(std::move(row));
-        step = sqlite3_step(st.get());
+        step = sqlite3_step(kept);
         if (step != SQLITE_ROW && step != SQLITE_DONE)
             fail(c, "Unable to fetch row", sql);
     }
