@@ -12,6 +12,7 @@
 #include "TempRoot.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QStandardPaths>
 
 #include <arpa/inet.h>
@@ -56,6 +57,18 @@ class TstDaemonConnections : public QObject {
         } catch (const Exception &e) {
             return e.message();
         }
+    }
+
+    // logInAndRead tried until it works, at most `ms`: each try logs in anew
+    // (over a connection of its own), so none is made once one got in.
+    static QString logInAndReadWithin(RemoteAppServer &server, int ms)
+    {
+        QString answer;
+        QElapsedTimer waited;
+        waited.start();
+        while (!(answer = logInAndRead(server)).isEmpty() && waited.elapsed() < ms)
+            QTest::qWait(100);
+        return answer;
     }
 
     // A connected TCP socket to the daemon that never says a word.
@@ -116,8 +129,10 @@ private slots:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         auto first = client(daemon);
         auto second = client(daemon);
-        QCOMPARE(logInAndRead(*first), QString());
-        QCOMPARE(logInAndRead(*second), QString());
+        const QString firstIn = logInAndRead(*first);
+        QVERIFY2(firstIn.isEmpty(), qPrintable(firstIn + QLatin1Char('\n') + QString::fromUtf8(daemon.log())));
+        const QString secondIn = logInAndRead(*second);
+        QVERIFY2(secondIn.isEmpty(), qPrintable(secondIn + QLatin1Char('\n') + QString::fromUtf8(daemon.log())));
         auto third = client(daemon);
         const QString refusal = logInAndRead(*third);
         QVERIFY2(refusal.contains(QStringLiteral("El servidor de aplicaciones ya atiende 2 conexiones, el máximo")),
@@ -125,7 +140,8 @@ private slots:
         // The two inside go on working.
         QCOMPARE(int(second->GetRecords(QStringLiteral("DtsPBpSindi"), QString(), unionParams(1, 1)).rows.size()), 1);
         first->disconnect();
-        QTRY_COMPARE_WITH_TIMEOUT(logInAndRead(*third), QString(), 10000);
+        const QString answer = logInAndReadWithin(*third, 10000);
+        QVERIFY2(answer.isEmpty(), qPrintable(answer));
         QVERIFY(daemon.log().contains(" Activate ZAzOredo.ZAzOredoDmr session 0 "));
         QVERIFY(daemon.log().contains(" connection limit"));
     }
@@ -167,7 +183,8 @@ private slots:
             ::close(fd);
 
         auto user = client(daemon);
-        QTRY_COMPARE_WITH_TIMEOUT(logInAndRead(*user), QString(), 15000);
+        const QString answer = logInAndReadWithin(*user, 15000);
+        QVERIFY2(answer.isEmpty(), qPrintable(answer));
         VariantArray none;
         QCOMPARE(user->Call(QStringLiteral("BuscarFechaServidor"), none).type(), Variant::Type::DateTime);
         QVERIFY(daemon.log().contains("Accepting connections again"));
