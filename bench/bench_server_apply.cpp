@@ -18,6 +18,7 @@
 // the ratios are printed after the table.
 
 #include "bench/MedianReporter.h"
+#include "bench/RegionalTable.h"
 #include "data/DBClient.h"
 #include "server/AppServerCore.h"
 #include "server/Database.h"
@@ -44,7 +45,7 @@
 
 namespace {
 
-constexpr int kFirst = 1000; // RMT_REGI of the first benchmark row
+using RegionalTable::kFirst;
 const QString kWhere = QStringLiteral("COD_EMPR = 1 AND RMT_SIND = 1 AND RMT_REGI >= 1000");
 
 struct Setup {
@@ -56,46 +57,8 @@ struct Setup {
     int round = 0;
 };
 
-QTemporaryDir *g_root = nullptr;
+RegionalTable::Databases *g_databases = nullptr;
 std::map<std::string, Setup> g_setups;
-QStringList g_pgDatabases;
-QString g_pgAdminUrl, g_pgBase;
-
-QSqlDatabase open(Engine engine, const QString &name)
-{
-    if (engine == Engine::Sqlite)
-        return Database::openEmbedded(g_root->filePath(name + QStringLiteral(".db")));
-    QSqlDatabase db = Database::openPostgres(g_pgBase + name);
-    Database::ensureDemoDatabase(db);
-    return db;
-}
-
-void fill(QSqlDatabase &db, Engine engine, int rows)
-{
-    const QString columns = QStringLiteral("ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_SIND, RMT_REGI, NOM_REGI");
-    const QString sql = engine == Engine::Sqlite
-                            ? QStringLiteral("INSERT INTO BP_SINDR (%1) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL "
-                                             "SELECT i + 1 FROM n WHERE i < %2) SELECT 'ADMIN', '2024-05-02', 'A', 1, "
-                                             "1, %3 + i, 'REGIONAL ' || i FROM n")
-                                  .arg(columns).arg(rows - 1).arg(kFirst)
-                            : QStringLiteral("INSERT INTO BP_SINDR (%1) SELECT 'ADMIN', '2024-05-02', 'A', 1, 1, "
-                                             "%3 + i, 'REGIONAL ' || i FROM generate_series(0, %2) i")
-                                  .arg(columns).arg(rows - 1).arg(kFirst);
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        qFatal("cannot fill the table: %s", qPrintable(q.lastError().text()));
-    if (engine == Engine::Postgres)
-        q.exec(QStringLiteral("ANALYZE BP_SINDR"));
-}
-
-void login(IAppServer &server)
-{
-    VariantArray request{QStringLiteral("bench"), QStringLiteral("ADMIN"), DemoData::demoPassword(), QStringLiteral("D"), 1,
-                         QStringLiteral("ZAzOredo"), QStringLiteral("127.0.0.1"), QStringLiteral("LOCAL")};
-    VariantArray args{Variant(request), Variant(), Variant()};
-    if (server.Call(QStringLiteral("ProgramLogin"), args).toInt() != 0)
-        qFatal("login refused: %s", qPrintable(args[2].toString()));
-}
 
 DataPacket readAll(Setup &s)
 {
@@ -110,26 +73,16 @@ void prepare(Engine engine, int rows)
                              .arg(engine == Engine::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("pg"))
                              .arg(rows)
                              .arg(QCoreApplication::applicationPid());
-    if (engine == Engine::Postgres) {
-        QSqlDatabase admin = Database::openPostgres(g_pgAdminUrl);
-        QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE %1").arg(name));
-        Database::close(admin);
-        g_pgDatabases << name;
-    }
+    g_databases->create(engine, name, rows);
     Setup s;
     s.engine = engine;
     s.rows = rows;
-    {
-        QSqlDatabase db = open(engine, name);
-        fill(db, engine, rows);
-        Database::close(db);
-    }
     ServerLimits limits;
     limits.maxDeltaRows = 0;
     limits.maxRowsPerPacket = 0;
-    s.core = std::make_unique<AppServerCore>(open(engine, name), limits);
-    login(*s.core);
-    s.raw = open(engine, name);
+    s.core = std::make_unique<AppServerCore>(g_databases->open(engine, name), limits);
+    RegionalTable::login(*s.core);
+    s.raw = g_databases->open(engine, name);
     s.packet = readAll(s);
     if (int(s.packet.rows.size()) != rows)
         qFatal("read %d rows of %d", int(s.packet.rows.size()), rows);
@@ -458,9 +411,8 @@ void BM_CLibraryApply(benchmark::State &state, Setup &s)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir root;
-    g_root = &root;
-    qputenv("ZELTA_ROOT", root.path().toUtf8());
+    RegionalTable::Databases databases;
+    g_databases = &databases;
     QList<int> sizes{10000, 100000};
     if (qEnvironmentVariable("ZELTA_BENCH_LARGE") == QLatin1String("1"))
         sizes << 1000000;
@@ -475,13 +427,8 @@ int main(int argc, char **argv)
     QList<Engine> engines;
     if (onlyEngine.isEmpty() || onlyEngine.contains(QLatin1String("sqlite")))
         engines << Engine::Sqlite;
-    if (!qEnvironmentVariable("PGHOST").isEmpty() && (onlyEngine.isEmpty() || onlyEngine.contains(QLatin1String("pg")))) {
+    if (databases.hasPostgres() && (onlyEngine.isEmpty() || onlyEngine.contains(QLatin1String("pg"))))
         engines << Engine::Postgres;
-        g_pgBase = QStringLiteral("postgresql://%1@%2:%3/")
-                       .arg(qEnvironmentVariable("PGUSER", QStringLiteral("postgres")), qEnvironmentVariable("PGHOST"),
-                            qEnvironmentVariable("PGPORT", QStringLiteral("5432")));
-        g_pgAdminUrl = g_pgBase + qEnvironmentVariable("PGDATABASE", QStringLiteral("postgres"));
-    }
     for (Engine e : engines)
         for (int n : sizes)
             prepare(e, n);
@@ -544,14 +491,7 @@ int main(int argc, char **argv)
                 "library; apply of 1 %% edits at most 1.5x QSqlTableModel at every size, linear in the edited rows. "
                 "On SQLite: no figure worse than before.\n");
 
+    // The connections close before their databases are dropped.
     g_setups.clear();
-    if (!g_pgDatabases.isEmpty()) {
-        QSqlDatabase admin = Database::openPostgres(g_pgAdminUrl);
-        for (const QString &name : g_pgDatabases) {
-            QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
-            QSqlQuery(admin).exec(QStringLiteral("DROP ROLE IF EXISTS %1_public_sesion").arg(name));
-        }
-        Database::close(admin);
-    }
     return 0;
 }

@@ -6,6 +6,7 @@
 // each figure is the median of its rounds; the ratios are printed after the
 // table.
 
+#include "bench/RegionalTable.h"
 #include "data/DBClient.h"
 #include "server/AppServerCore.h"
 #include "server/AuditTrail.h"
@@ -28,7 +29,7 @@
 namespace {
 
 constexpr int kRows = 100000;
-constexpr int kFirst = 1000; // RMT_REGI of the first benchmark row
+using RegionalTable::kFirst;
 
 struct Setup {
     std::unique_ptr<AppServerCore> core;
@@ -36,41 +37,9 @@ struct Setup {
     int round = 0;
 };
 
-QTemporaryDir *g_root = nullptr;
+RegionalTable::Databases *g_databases = nullptr;
 std::map<std::string, Setup> g_setups;
-QStringList g_pgDatabases;
-QString g_pgAdminUrl, g_pgBase;
-
-QSqlDatabase open(Engine engine, const QString &name)
-{
-    if (engine == Engine::Sqlite)
-        return Database::openEmbedded(g_root->filePath(name + QStringLiteral(".db")));
-    QSqlDatabase db = Database::openPostgres(g_pgBase + name);
-    Database::ensureDemoDatabase(db);
-    return db;
-}
-
-void run(QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-}
-
-void fill(QSqlDatabase &db, Engine engine)
-{
-    const QString columns = QStringLiteral("ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_SIND, RMT_REGI, NOM_REGI");
-    run(db, engine == Engine::Sqlite
-                ? QStringLiteral("INSERT INTO BP_SINDR (%1) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL "
-                                 "SELECT i + 1 FROM n WHERE i < %2) SELECT 'ADMIN', '2024-05-02', 'A', 1, "
-                                 "1, %3 + i, 'REGIONAL ' || i FROM n")
-                      .arg(columns).arg(kRows - 1).arg(kFirst)
-                : QStringLiteral("INSERT INTO BP_SINDR (%1) SELECT 'ADMIN', '2024-05-02', 'A', 1, 1, "
-                                 "%3 + i, 'REGIONAL ' || i FROM generate_series(0, %2) i")
-                      .arg(columns).arg(kRows - 1).arg(kFirst));
-    if (engine == Engine::Postgres)
-        run(db, QStringLiteral("ANALYZE BP_SINDR"));
-}
+using RegionalTable::run;
 
 void prepare(Engine engine, bool audited)
 {
@@ -78,21 +47,11 @@ void prepare(Engine engine, bool audited)
     const std::string label = engineName.toStdString() + (audited ? "/con_historia" : "/sin_historia");
     const QString name = QStringLiteral("zbench_audit_%1_%2_%3").arg(engineName).arg(audited ? 1 : 0)
                              .arg(QCoreApplication::applicationPid());
-    if (engine == Engine::Postgres) {
-        QSqlDatabase admin = Database::openPostgres(g_pgAdminUrl);
-        run(admin, QStringLiteral("CREATE DATABASE %1").arg(name));
-        Database::close(admin);
-        g_pgDatabases << name;
-    }
-    {
-        QSqlDatabase db = open(engine, name);
-        fill(db, engine);
-        Database::close(db);
-    }
+    g_databases->create(engine, name, kRows);
     ServerLimits limits;
     limits.maxDeltaRows = 0;
     limits.maxRowsPerPacket = 0;
-    QSqlDatabase db = open(engine, name);
+    QSqlDatabase db = g_databases->open(engine, name);
     if (!audited && engine == Engine::Sqlite)
         for (const char *op : {"i", "u", "d"})
             run(db, QStringLiteral("DROP TRIGGER temp.%1bp_sindr_%2").arg(QLatin1String(AuditTrail::kTriggerPrefix),
@@ -101,15 +60,11 @@ void prepare(Engine engine, bool audited)
     s.core = std::make_unique<AppServerCore>(db, limits);
     if (!audited && engine == Engine::Postgres) {
         // The session's connection set the triggers up; the owner takes the table's away.
-        QSqlDatabase owner = open(engine, name);
+        QSqlDatabase owner = g_databases->open(engine, name);
         run(owner, QStringLiteral("DROP TRIGGER zelta_historia ON BP_SINDR"));
         Database::close(owner);
     }
-    VariantArray request{QStringLiteral("bench"), QStringLiteral("ADMIN"), DemoData::demoPassword(), QStringLiteral("D"), 1,
-                         QString::fromLatin1(DemoData::kModule), QStringLiteral("127.0.0.1"), QStringLiteral("LOCAL")};
-    VariantArray args{Variant(request), Variant(), Variant()};
-    if (s.core->Call(QStringLiteral("ProgramLogin"), args).toInt() != 0)
-        qFatal("login refused: %s", qPrintable(args[2].toString()));
+    RegionalTable::login(*s.core);
     s.packet = s.core->GetRecords(QStringLiteral("DtsPTemporal"),
                                   QStringLiteral("SELECT * FROM BP_SINDR WHERE COD_EMPR = 1 AND RMT_SIND = 1 AND "
                                                  "RMT_REGI >= %1 ORDER BY RMT_REGI").arg(kFirst),
@@ -168,17 +123,11 @@ public:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir root;
-    g_root = &root;
-    qputenv("ZELTA_ROOT", root.path().toUtf8());
+    RegionalTable::Databases databases;
+    g_databases = &databases;
     QList<Engine> engines{Engine::Sqlite};
-    if (!qEnvironmentVariable("PGHOST").isEmpty()) {
+    if (databases.hasPostgres())
         engines << Engine::Postgres;
-        g_pgBase = QStringLiteral("postgresql://%1@%2:%3/")
-                       .arg(qEnvironmentVariable("PGUSER", QStringLiteral("postgres")), qEnvironmentVariable("PGHOST"),
-                            qEnvironmentVariable("PGPORT", QStringLiteral("5432")));
-        g_pgAdminUrl = g_pgBase + qEnvironmentVariable("PGDATABASE", QStringLiteral("postgres"));
-    }
     for (Engine e : engines)
         for (bool audited : {true, false})
             prepare(e, audited);
@@ -218,14 +167,7 @@ int main(int argc, char **argv)
                     median(paired));
     }
 
+    // The connections close before their databases are dropped.
     g_setups.clear();
-    if (!g_pgDatabases.isEmpty()) {
-        QSqlDatabase admin = Database::openPostgres(g_pgAdminUrl);
-        for (const QString &name : g_pgDatabases) {
-            QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
-            QSqlQuery(admin).exec(QStringLiteral("DROP ROLE IF EXISTS %1_public_sesion").arg(name));
-        }
-        Database::close(admin);
-    }
     return 0;
 }
