@@ -2,8 +2,8 @@
 // The databases of the server benchmarks: a branch table (BP_SINDR) of union
 // 1 filled with N rows from RMT_REGI 1000 on, on an embedded file in a
 // temporary folder or, when PGHOST is set, on a PostgreSQL database of its
-// own (created here, dropped with its session role at the end), and the demo
-// user's login on a server core.
+// own (created here, dropped with its session role at the end, whatever
+// connection is still open on it), and the demo user's login on a server core.
 
 #include "data/DBClient.h"
 #include "server/Database.h"
@@ -45,7 +45,7 @@ public:
             return;
         QSqlDatabase admin = Database::openPostgres(m_pgAdminUrl);
         for (const QString &name : m_created) {
-            QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+            QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
             QSqlQuery(admin).exec(QStringLiteral("DROP ROLE IF EXISTS %1_public_sesion").arg(name));
         }
         Database::close(admin);
